@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/QuotedText.h"
 #include "foundation/session/ServerDialogs.h"
 #include "mainlink/LinkCommand.h"
 #include "mainlink/LinkError.h"
-#include "platform/sys/TextCharacters.h"
 #include "platform/ui/Log.h"
 
 using json = nlohmann::json;
@@ -71,10 +71,10 @@ std::string refusalText(const TLinkReply& r) {
   if (body.is_object() && body.contains("error") && body["error"].is_object()) {
     const json& e = body["error"];
     const json ar = e.value("ar", json()), en = e.value("en", json());
-    return LinkQuoted(LangText(ar.is_string() ? ar.get<std::string>() : std::string(),
+    return QuotedText(LangText(ar.is_string() ? ar.get<std::string>() : std::string(),
                                  en.is_string() ? en.get<std::string>() : std::string()));
   }
-  std::string text = LinkQuoted(r.Body);
+  std::string text = QuotedText(r.Body);
   return LangText("أجاب الخادم برمز ", "The server answered HTTP ") + std::to_string(r.Status) +
          (text.empty() ? std::string(".") : ": " + text);
 }
@@ -290,8 +290,6 @@ void SetLinkLimits(const TLinkLimits& limits) {
 
 // What a box quotes of an answer: its first few hundred characters (cut between characters),
 // then "…". An answer of a megabyte is not a message anybody reads.
-std::string LinkQuoted(const std::string& text) { return sys::CutText(text, 300); }
-
 bool IsTransferMethod(const std::string& methodText) {
   static const char* const transfers[] = {"TMethodAdmin.DownloadStoresData",       "TMethodAdmin.Download_Items_Data",
                                           "TMethodAdmin.Download_Items_data_Update", "TMethodAdmin.UploadAllItemStock",

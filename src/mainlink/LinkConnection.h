@@ -115,8 +115,6 @@ class TLinkConnection {
 
 // The main stock's methods that move a whole package, given the longer limit.
 bool IsTransferMethod(const std::string& methodText);
-// What a box quotes of a main stock's answer or reason: its first 300 characters, then "…".
-std::string LinkQuoted(const std::string& text);
 // Those that send the branch's package (which the main stock may take though no answer came).
 bool IsUploadMethod(const std::string& methodText);
 // What a call that failed or was cancelled left: nothing, or for an upload nothing here.

@@ -10,6 +10,7 @@
 #include "foundation/library/IniFile.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/QuotedText.h"
 #include "foundation/session/SecUserInfo.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -414,7 +415,7 @@ std::string UploadRefusedText(const TLinkMessage& why) {
   if (why.Empty()) return refused;
   const std::string reason = LangText(why.Arabic.empty() ? why.English : why.Arabic,
                                       why.English.empty() ? why.Arabic : why.English);
-  return refused + " " + LinkQuoted(reason);
+  return refused + " " + QuotedText(reason);
 }
 
 // An upload: the package is built in this event; to a file it is handed to the browser at

@@ -2,6 +2,8 @@
 // line checks and postings, and the fill of batches with a negative document balance.
 #include "stock/StockAdjust.h"
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "engines/stock/FieldCalls.h"
@@ -18,6 +20,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/data/TaskMarks.h"
 #include "frame/dialogs/AskFor.h"
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
@@ -77,6 +80,8 @@ TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustDecl()) {
   lblPurch_ = &add<ui::Label>("lblTotalPurch", &p);
   add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
+  // A fill of this voucher cut short, and how to go on.
+  AddCutWorkBand();
   auto& fill = add<ui::SpeedButton>("btnFillGrid", findComponent("ToolBar"));
   fill.Caption = ui::BiStr("تعبئة الجدول", "Fill Grid");
   fill.OnClick = [this] { FillGrid(); };
@@ -290,22 +295,79 @@ void TStockAdjust::CancelDocument(const TDocumentKey& key) {
 // ---------------------------------------------------------------------------------------
 // Fill Grid
 
+std::string TStockAdjust::FillTaskPrefix(const TDocumentKey& k) {
+  return "AdjustFill " + std::to_string(k.Store_id) + "/" + std::to_string(k.Trans_id) + "/";
+}
+
+bool TStockAdjust::fillCut(int& initialQty) const {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db() || !HasDocument()) return false;
+  const std::string prefix = FillTaskPrefix(CurrentKey());
+  const auto cut = CutTasks(*conn->Db(), prefix);
+  if (cut.empty()) return false;
+  initialQty = StrToIntDef0(cut.front().substr(prefix.size()));
+  return true;
+}
+
+std::string TStockAdjust::fillCutText() {
+  return LangText("توقفت التعبئة قبل نهايتها: التشغيلات التي تمت تعبئتها على هذا السند وأعيد احتساب أرصدتها ودفتر "
+                  "أصنافها، والباقية كما كانت. اضغط «تعبئة الجدول» ثانية لتعبئة الباقي على هذا السند.",
+                  "The fill stopped before its end: the batches filled so far are on this voucher, their stock and "
+                  "item ledger recalculated; the others are as they were. Press Fill Grid again to fill the rest on "
+                  "this voucher.");
+}
+
+std::string TStockAdjust::CutWorkText() const { return CutWorkBandText(); }
+
+void TStockAdjust::showCutWork() {
+  int initial = 0;
+  const std::string text = !IsDeleted() && fillCut(initial) ? fillCutText() : std::string();
+  SetCutWorkText(text);
+}
+
+bool TStockAdjust::ShowCutWork() {
+  Tx11AdoConnection* conn = SessionConn();
+  const TUniMainModule* m = UniMainModule();
+  if (!conn || !conn->Db() || !m) return false;
+  // The vouchers listed are the session's store's; one cancelled since is past filling.
+  const std::string prefix = "AdjustFill " + std::to_string(m->CurStore_id) + "/";
+  for (const std::string& task : CutTasks(*conn->Db(), prefix)) {
+    const int voucher = StrToIntDef0(task.substr(prefix.size(), task.find('/', prefix.size()) - prefix.size()));
+    const auto held = conn->Db()->query("SELECT 1 FROM Trans_a WHERE Store_id = ? AND Trans_type = 3 AND Trans_ID = ? "
+                                        "AND Deleted = 0",
+                                        {m->CurStore_id, voucher});
+    if (voucher <= 0 || !held || held.empty()) continue;
+    if (Header().IsEditing()) Header().Cancel();
+    if (GotoKey({m->CurStore_id, 3, voucher}) && !CutWorkText().empty()) return true;
+  }
+  return false;
+}
+
 void TStockAdjust::FillGrid() {
   // Nothing is repaired here: a batch the store's lines take out of without a stock row is
   // a candidate all the same, and the rebuild of the items filled writes their rows.
   if (Header().IsEditing()) Header().Post();
   Lines().CheckBrowseMode();
-  if (!HasDocument() || HasLines(CurrentKey())) return;
+  if (!HasDocument()) return;
+  // A voucher is filled once, unless its fill stopped part way: then it goes on, with the
+  // initial quantity it was given.
+  int cutInitial = 0;
+  const bool goingOn = fillCut(cutInitial);
+  if (!goingOn && HasLines(CurrentKey())) return;
   if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   CheckAddPermission(Decl().ScreenKey);
   checkStocktaking();
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);
   const std::string prompt = Fx.GetItem(118);
-  ui::Confirm(Fx.GetItem(116), [later, key, prompt](int answer) {
+  ui::Confirm(Fx.GetItem(116), [later, key, prompt, goingOn, cutInitial](int answer) {
     if (answer != ui::mrYes) return;
     later([&](TDocumentScreen& s) {
       if (!s.GotoKey(key)) return;
+      if (goingOn) {
+        static_cast<TStockAdjust&>(s).FillWithNegativeStock(cutInitial);
+        return;
+      }
       AskForString(
           [later, key](TUniFormAskFor& form, int result) {
             if (result != ui::mrOk) return;
@@ -323,7 +385,11 @@ void TStockAdjust::FillGrid() {
 
 void TStockAdjust::FillWithNegativeStock(int initialQty) {
   // Checked again: the answer comes in an event of its own.
-  if (!HasDocument() || HasLines(CurrentKey())) return;
+  if (!HasDocument()) return;
+  int cutInitial = 0;
+  const bool goingOn = fillCut(cutInitial);
+  if (goingOn) initialQty = cutInitial;
+  else if (HasLines(CurrentKey())) return;
   checkStocktaking();
   Tx11AdoConnection* conn = SessionConn();
   TTStock* stock = SessionStock();
@@ -338,10 +404,28 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
   std::string error;
   if (!NegativeStockCandidates(c, key.Store_id, batches, error))
     RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseReadFailureText(error, NegativeStockStatement()), this);
-  if (batches.empty()) return;
+  // Going on, the items the voucher holds are done: their slices were whole.
+  std::set<std::string> filledBefore;
+  if (goingOn) {
+    const auto r = c.query("SELECT DISTINCT Item_id FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                           {key.Store_id, key.Trans_type, key.Trans_id});
+    if (!r) RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseReadFailureText(r.error, {}), this);
+    for (const auto& row : r.rows) filledBefore.insert(row[0].AsString());
+  }
   std::vector<std::string> items;
   for (const TNegativeBatch& b : batches)
-    if (items.empty() || items.back() != b.Item_id) items.push_back(b.Item_id);
+    if ((items.empty() || items.back() != b.Item_id) && !filledBefore.count(b.Item_id)) items.push_back(b.Item_id);
+  const std::string task = FillTaskPrefix(key) + std::to_string(std::max(initialQty, 0));
+  if (items.empty()) {
+    // Nothing is below zero (or nothing is left of a fill that stopped): said, and a mark of
+    // a stopped fill goes, the voucher complete.
+    if (goingOn) TTaskRun(c, task).Ended();
+    showCutWork();
+    ui::ShowMessage(ui::MsgKind::Info,
+                    LangText("لا توجد تشغيلة رصيدها بالسالب في هذا المستودع: لا يوجد ما يعبأ.",
+                             "No batch of this store is below zero: there is nothing to fill."));
+    return;
+  }
   // Each slice's batches are read again once its items are locked: a save since the read
   // above has moved them.
   const auto write = [&](const std::vector<std::string>& slice) {
@@ -370,11 +454,16 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
     }
     return true;
   };
-  // The new lines take effect through the rebuild of their items, in the same units.
+  // The new lines take effect through the rebuild of their items, in the same units. The run
+  // is marked first: cut short (the server stopped), the voucher says so when it is shown
+  // again, and Fill Grid goes on with the items it does not hold.
   bool filled = false;
   {
+    TTaskRun run(c, task);
     TMyCallBack_ progress;
     filled = stock->RecalcListedItems(items, write, [&progress](const std::string& step) { progress.Execute(step); });
+    // A fill refused part way keeps its mark: it stopped part way all the same.
+    if (filled || !HasLines(key)) run.Ended();
   }
   if (!filled) {
     // The database's words go to the log; the slices saved before the stop are whole.
@@ -382,11 +471,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
     if (!HasLines(key)) RaiseError(Fx.GetItem(117) + "\r\n" + LangText("لم يحفظ شيء.", "Nothing was saved."), this);
     // What was saved stays saved: the voucher shows it, and the box tells where it stopped.
     ReopenList(key);
-    ui::ShowMessage(ui::MsgKind::Error, LangText("توقفت التعبئة قبل نهايتها: التشغيلات التي سبقت موضع التوقف أضيفت إلى هذا السند وأعيد احتساب "
-                        "أرصدتها ودفتر أصنافها، والباقية كما كانت. اضغط «تعبئة الجدول» في سند تسوية جديد لتسوية الباقي.",
-                        "The fill stopped before its end: the batches before the point where it stopped are on this "
-                        "voucher, their stock and item ledger recalculated; the others are as they were. Press Fill Grid "
-                        "on a new adjustment voucher to adjust the rest."));
+    ui::ShowMessage(ui::MsgKind::Error, fillCutText());
     return;
   }
   OperationDone(LangText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"));
@@ -396,6 +481,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
 // Display
 
 void TStockAdjust::DocumentChanged() {
+  showCutWork();
   if (lblSerial_) {
     const int serial = StocktakingNumber();
     lblSerial_->Caption = serial ? std::to_string(serial) : std::string();
@@ -437,6 +523,11 @@ std::string TStockAdjust::TotalPurchText() const { return lblPurch_->Caption.pic
 std::string TStockAdjust::TotalSalesText() const { return lblSales_->Caption.pick(false); }
 
 void RegisterStockAdjust() {
-  RegisterProc("StockAdjust", [] { ShowDocumentScreen<TStockAdjust>(true); });
+  RegisterProc("StockAdjust", [] {
+    const bool wasOpen = OpenDocumentScreen<TStockAdjust>() != nullptr;
+    TStockAdjust* f = ShowDocumentScreen<TStockAdjust>(true);
+    // A voucher whose fill was cut short opens first, saying how to go on.
+    if (f && !wasOpen) f->ShowCutWork();
+  });
   RegisterScreen("Stock_Adjust", "Adjustment transaction", "بيانات سند تسوية");
 }

@@ -11,6 +11,7 @@
 
 namespace ui {
 class Label;
+class Panel;
 }
 
 class TStockAdjust : public TStockVoucher {
@@ -26,6 +27,14 @@ class TStockAdjust : public TStockVoucher {
   // The fill itself, with the initial quantity typed (0 or less: each batch its deficit).
   void FillWithNegativeStock(int initialQty);
   void PickBatch();
+  // A voucher whose fill was cut short (the server stopped) says so in a band over its header,
+  // with how to go on; at the screen's opening the first such voucher of the store is shown
+  // (false: there is none).
+  bool ShowCutWork();
+  std::string CutWorkText() const;
+  // The start of the name of voucher k's fill among the long tasks' marks
+  // (frame/data/TaskMarks.h); the initial quantity it was given follows.
+  static std::string FillTaskPrefix(const TDocumentKey& k);
   std::string TotalPurchText() const;
   std::string TotalSalesText() const;
 
@@ -46,6 +55,10 @@ class TStockAdjust : public TStockVoucher {
   void releaseStocktaking(const TDocumentKey& key);
   void batchEntered();
   void showTotals();
+  // The current voucher's fill stopped part way (with the initial quantity it was given).
+  bool fillCut(int& initialQty) const;
+  static std::string fillCutText();
+  void showCutWork();
   ui::Label* lblPurch_ = nullptr;
   ui::Label* lblSales_ = nullptr;
   ui::Label* lblSerial_ = nullptr;

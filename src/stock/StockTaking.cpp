@@ -43,6 +43,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -175,12 +176,7 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
   lblImport_ = &add<ui::Label>("lblImport", &p);
   // What the sheet's own long work left: a posting or a fill cut short, and how to go on.
-  cutBand_ = &add<ui::Panel>("pnlCutWork");
-  cutBand_->Alignment = ui::Align::Top;
-  cutBand_->Color = "#FFD080";
-  cutBand_->TextFont.bold = true;
-  cutBand_->Height = 0;
-  cutBand_->Visible = false;
+  AddCutWorkBand();
 
   ui::Component* bar = findComponent("ToolBar");
   auto button = [&](const char* name, ui::BiStr caption, std::function<void()> click) {
@@ -291,26 +287,41 @@ void TStockTaking::ListStatement(std::string& sql, db::Params& params) const {
 void TStockTaking::OpenLookups() {
   TStockVoucher::OpenLookups();
   BindStoreCombo("cmbStore_id", stores_, "Store_id", CurrentStoreStatement());
+  // The lines follow the sheet shown through their own statement from the first sheet on, so
+  // a whole store's sheet is never read whole as the screen opens.
+  db::Dataset& l = Lines();
+  Tx11AdoConnection* conn = SessionConn();
+  if (l.Active() || l.Master() != nullptr || !conn || !conn->Db()) return;
+  l.setConnection(conn->Db());
+  l.setBaseTable("Stock_b");
+  l.FetchOnDemand = filter_.Where.empty();
+  l.setCommandText(linesStatement());
+  l.setMaster(&Header(), "Store_id;Trans_id", "Store_id;Trans_id");
 }
 
 std::string TStockTaking::orderText() const { return order_.empty() ? kDefaultOrder : order_; }
 
-// The lines' statement: the sheet's lines whose item exists, in the order chosen. Unfiltered,
-// only the lines' keys are read when the sheet opens and a line's values when it is first
-// shown (a fill leaves a line for every batch of a store: hundreds of thousands); the order by
-// an item's name then reads the name beside each key. Filtered, the lines are read whole (the
-// filter looks at each of them).
+// The lines' statement: the sheet's lines whose item exists, in the order chosen. Unfiltered
+// (a fill leaves a line for every batch of a store: hundreds of thousands), the lines are read
+// as the grid shows them: in the order by item code, a window of lines at a time whatever the
+// sheet's size (db/ListWindow.h; Stock_b_Key_4 holds that order); in another, the lines' keys
+// when the sheet opens (the order by an item's name reads the name beside each key) and a
+// line's values when it is first shown. Filtered, the lines are read whole (the filter looks
+// at each of them).
 std::string TStockTaking::linesStatement() const {
   if (!filter_.Where.empty())
     return "SELECT Stock_b.* FROM Stock_b INNER JOIN Items ON Stock_b.Item_id = Items.Item_id "
            "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? ORDER BY " +
            orderText();
   std::string order = orderText();
+  // The line's own columns stand unqualified, as a list read a window at a time names them.
+  for (size_t at = order.find("Stock_b."); at != std::string::npos; at = order.find("Stock_b.", at))
+    order.erase(at, 8);
   for (const char* name : {"Items.Name_A", "Items.Name_E"})
     if (const size_t at = order.find(name); at != std::string::npos)
       order.replace(at, std::string(name).size(),
                     "(SELECT " + std::string(name) + " FROM Items WHERE Items.Item_id = Stock_b.Item_id)");
-  return "SELECT * FROM Stock_b WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? AND EXISTS (SELECT 1 FROM Items "
+  return "SELECT * FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND EXISTS (SELECT 1 FROM Items "
          "WHERE Items.Item_id = Stock_b.Item_id) ORDER BY " +
          order;
 }
@@ -483,15 +494,34 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
 
 void TStockTaking::DocumentChanged() {
   if (Lines().CommandText() != linesStatement()) reopenLines();
-  showTotals();
+  showTotalsAtEventEnd();
   showCutWork();
+}
+
+void TStockTaking::showTotalsAtEventEnd() {
+  // An event may pass several sheets (the screen opens on the first, then starts a new one
+  // or goes to another): a whole store's sheet is valued once, for the sheet it ends on.
+  ui::Session* s = ui::Session::current();
+  if (!s) {
+    showTotals();
+    return;
+  }
+  if (totalsAsked_) return;
+  totalsAsked_ = true;
+  s->atEventEnd([later = Later(*this)](bool failed) {
+    later([failed](TDocumentScreen& f) {
+      auto& t = static_cast<TStockTaking&>(f);
+      t.totalsAsked_ = false;
+      if (!failed) t.showTotals();
+    });
+  });
 }
 
 std::string TStockTaking::FillTaskName(const TDocumentKey& k) {
   return "StocktakingFill " + std::to_string(k.Store_id) + "/" + std::to_string(k.Trans_id);
 }
 
-std::string TStockTaking::CutWorkText() const { return cutBand_->Visible ? cutBand_->Caption.pick(false) : std::string(); }
+std::string TStockTaking::CutWorkText() const { return CutWorkBandText(); }
 
 void TStockTaking::showCutWork() {
   std::string text;
@@ -506,9 +536,7 @@ void TStockTaking::showCutWork() {
       text = fillCutText(false);
     }
   }
-  cutBand_->Caption = text;
-  cutBand_->Visible = !text.empty();
-  cutBand_->Height = text.empty() ? 0 : 48;
+  SetCutWorkText(text);
 }
 
 bool TStockTaking::ShowCutWork() {
@@ -545,7 +573,7 @@ void TStockTaking::showTotals() {
         {k.Store_id, k.Trans_id});
     if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
       // The count at cost, line by line as the print values it.
-      purch = documents::MoneyText(StoredLinesAtCost().Sum);
+      purch = documents::MoneyText(StoredLinesAtCost("Qty", static_cast<std::size_t>(r.rows[0][0].AsInteger())).Sum);
       sales = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
     }
   }

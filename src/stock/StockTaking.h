@@ -116,6 +116,8 @@ class TStockTaking : public TStockVoucher {
   // The sheet's posting began and stopped before its end (see TTStock::kSheetPosting).
   bool postingStopped() const;
   void showTotals();
+  // The totals of the sheet the running event ends on, once, as it ends.
+  void showTotalsAtEventEnd();
   void showCutWork();
   // The fill stopped part way: refused by the database now, or cut short before.
   static std::string fillCutText(bool refused);
@@ -129,13 +131,13 @@ class TStockTaking : public TStockVoucher {
   ui::Label* lblPurch_ = nullptr;
   ui::Label* lblSales_ = nullptr;
   ui::Label* lblImport_ = nullptr;
-  ui::Panel* cutBand_ = nullptr;
   TStocktakingFilter filter_;
   std::string order_;
   std::set<std::string> filterItems_;
   std::string vendorCode_;  // the code of the vendor picked last
   std::unique_ptr<db::Dataset> stores_;
   int importRead_ = 0, importRejected_ = 0;
+  bool totalsAsked_ = false;  // showTotalsAtEventEnd is waiting for the event's end
 };
 
 // The action "StockTaking", the screen key "Stock_Taking" and its titles.

@@ -140,7 +140,26 @@ std::string TStockVoucher::StoredSalesTotal() const {
   return t.Any ? documents::MoneyText(Currency::fromDouble(t.Sums[1])) : std::string("0");
 }
 
-TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty) const {
+void TStockVoucher::AddCutWorkBand() {
+  cutBand_ = &add<ui::Panel>("pnlCutWork");
+  cutBand_->Alignment = ui::Align::Top;
+  cutBand_->Color = "#FFD080";
+  cutBand_->TextFont.bold = true;
+  SetCutWorkText({});
+}
+
+void TStockVoucher::SetCutWorkText(const std::string& text) {
+  if (!cutBand_) return;
+  cutBand_->Caption = text;
+  cutBand_->Visible = !text.empty();
+  cutBand_->Height = text.empty() ? 0 : 48;
+}
+
+std::string TStockVoucher::CutWorkBandText() const {
+  return cutBand_ && cutBand_->Visible ? cutBand_->Caption.pick(false) : std::string();
+}
+
+TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty, std::size_t known) const {
   bought_.Clear();
   Tx11AdoConnection* conn = SessionConn();
   const TDocumentKey k = CurrentKey();
@@ -153,7 +172,7 @@ TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty) const {
     where += (where.empty() ? "" : " AND ") + column + " = ?";
     params.emplace_back(value);
   }
-  const TLinesAtCost r = LinesAtCost(*conn->Db(), Decl().LineTable, qty, "Unit_qty", "Cost", where, params);
+  const TLinesAtCost r = LinesAtCost(*conn->Db(), Decl().LineTable, qty, "Unit_qty", "Cost", where, params, known);
   if (!r.Ok) RaiseDatabaseReadError(r.Error, r.Sql);
   return r;
 }

@@ -19,6 +19,7 @@
 
 namespace ui {
 class Label;
+class Panel;
 struct BiStr;
 }
 
@@ -76,8 +77,9 @@ class TStockVoucher : public TDocumentScreen {
   // What the current document's stored lines are worth at cost: Qty (a column of the line
   // table) units of Unit_qty base units at the line's cost, each valued as its batch's stock
   // is (LineValue.h), as the "Total Purch." column shows them. The batches' purchase prices
-  // are read afresh, for the grid too.
-  TLinesAtCost StoredLinesAtCost(const std::string& Qty = "Qty") const;
+  // are read afresh, for the grid too. Known: how many lines the caller knows it has (0: not
+  // known), which lets a whole store's read its batches' prices at once.
+  TLinesAtCost StoredLinesAtCost(const std::string& Qty = "Qty", std::size_t Known = 0) const;
   // The current store's vouchers of the screen's type by date and number (cancelled ones
   // with ShowDeletedDocument).
   void ListStatement(std::string& sql, db::Params& params) const override;
@@ -112,6 +114,12 @@ class TStockVoucher : public TDocumentScreen {
   void MoveLinesToHeaderDate(db::Dataset& header);
   // The Delete button: without the Delete right nothing happens, without a word.
   void SilentDeleteButton();
+  // The band over the header that says how a long task of the shown document was left (a
+  // fill or a posting cut short) and how to go on: added once, shown with a text, hidden
+  // with none.
+  void AddCutWorkBand();
+  void SetCutWorkText(const std::string& text);
+  std::string CutWorkBandText() const;
   // The grid's item and unit columns: number, name (in the session's language), and with
   // batch and expiry between them; names come from a cache filled as rows show.
   void AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr& unitCaption);
@@ -137,6 +145,7 @@ class TStockVoucher : public TDocumentScreen {
   // The line's "Total Purch.": its value at cost (LineValue.h).
   Currency lineAtCost(const db::Dataset& line) const;
   ui::Label* lblStock_ = nullptr;
+  ui::Panel* cutBand_ = nullptr;
   std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name
   void batchEntered();
   // What the batches of the shown lines were bought at, for their value at cost.

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/QuotedText.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
@@ -45,22 +48,38 @@ bool wholeNumber(const std::string& text, long long& out) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// A decimal with "." as its point, kept to four decimals.
-bool quantity(const std::string& text, Currency& out) {
-  if (text.empty()) return false;
+// A decimal with "." as its point, kept to four decimals: a number, or one that no quantity
+// column holds, or no number at all.
+enum class TQuantity { Read, OutOfRange, NotANumber };
+TQuantity quantity(const std::string& text, Currency& out) {
+  if (text.empty()) return TQuantity::NotANumber;
   std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
   bool digits = false, point = false;
   for (std::size_t k = i; k < text.size(); ++k) {
     if (std::isdigit(static_cast<unsigned char>(text[k]))) digits = true;
     else if (text[k] == '.' && !point) point = true;
-    else return false;
+    else return TQuantity::NotANumber;
   }
-  if (!digits) return false;
+  if (!digits) return TQuantity::NotANumber;
   const auto parsed = Currency::parse(text, db::Rounding::HalfEven);
-  if (!parsed) return false;
+  if (!parsed) return TQuantity::OutOfRange;
   out = *parsed;
-  return true;
+  return TQuantity::Read;
 }
+
+// A batch or an expiry as its column holds it (a whole number of 32 bits), or false.
+bool fits(long long n) { return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max(); }
+
+// An expiry day (yyyymmdd) or an expiry month (yyyymm).
+bool expiryOrMonth(long long n) {
+  if (!fits(n)) return false;
+  const int v = static_cast<int>(n);
+  return n <= 999999 ? IsValidDateInt(v * 100 + 1) : IsValidDateInt(v);
+}
+
+// A file saved as UTF-8 by some editors starts with the byte-order mark: no part of its
+// first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct TKey {
   std::string item;
@@ -116,7 +135,8 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
 
   std::vector<std::string> fileLines;
   {
-    std::stringstream in(text);
+    std::stringstream in(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
+                                                                                     : text);
     std::string l;
     while (std::getline(in, l)) fileLines.push_back(l);
   }
@@ -139,15 +159,27 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
       if (ch != ' ' && ch != '\t') code += ch;
     if (code.empty()) continue;
     ++res.Read;
+    // The line is quoted cut: a file may hold a line of any length.
     auto lineError = [&](const std::string& why) {
-      return fail(LangText("السطر ", "Line ") + std::to_string(number) + " (" + line + "): " + why);
+      return fail(LangText("السطر ", "Line ") + std::to_string(number) + " (" + QuotedText(line) + "): " + why);
     };
     if (f.size() < 2 || f[1].empty()) {
       ++res.Rejected;
       continue;
     }
     Currency qty;
-    if (!quantity(f[1], qty)) return lineError(LangText("الكمية ليست رقما.", "The quantity is not a number."));
+    switch (quantity(f[1], qty)) {
+      case TQuantity::Read: break;
+      case TQuantity::OutOfRange:
+        return lineError(LangText("الكمية خارج المدى المسموح.", "The quantity is out of range."));
+      case TQuantity::NotANumber: return lineError(LangText("الكمية ليست رقما.", "The quantity is not a number."));
+    }
+    const auto batchOutOfRange = [&] {
+      return lineError(LangText("رقم التشغيلة خارج المدى المسموح.", "The batch number is out of range."));
+    };
+    const auto noExpiry = [&] {
+      return lineError(LangText("تاريخ الصلاحية ليس تاريخا صحيحا.", "The expiry date is not a valid date."));
+    };
 
     // The code: a barcode of one item, a batch label, or the item number.
     int batch = 0, exp = 0;
@@ -168,15 +200,24 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     }
     // Field 3: an expiry month (yyyymm) or a batch; field 4: a small number clears the
     // expiry, a larger one is the expiry when there is none yet, else the batch.
+    // A value past what its column holds (a barcode scanned into the batch field) is refused,
+    // never cut to 32 bits; an expiry given whole must be a day.
     long long n = 0;
     if (f.size() > 2 && wholeNumber(f[2], n)) {
       if (n >= 100000 && n <= 999999 && IsValidDateInt(static_cast<int>(n) * 100 + 1)) exp = static_cast<int>(n);
+      else if (!fits(n)) return batchOutOfRange();
       else batch = static_cast<int>(n);
     }
     if (f.size() > 3 && wholeNumber(f[3], n)) {
-      if (n <= 100000) exp = 0;
-      else if (exp == 0) exp = static_cast<int>(n);
-      else batch = static_cast<int>(n);
+      if (n <= 100000) {
+        exp = 0;
+      } else if (exp == 0) {
+        if (!expiryOrMonth(n)) return noExpiry();
+        exp = static_cast<int>(n);
+      } else {
+        if (!fits(n)) return batchOutOfRange();
+        batch = static_cast<int>(n);
+      }
     }
     const auto it = known ? c.query("SELECT Use_date, Unit_id, Stocktaking_Unit FROM Items WHERE Item_id = ?", {item})
                           : db::QueryResult{};

@@ -1,8 +1,8 @@
 // Long tasks cut short in headless Chromium on the real program, on a store of 20,000 items:
 // the program is killed while Adapt posts a count of them, while the recalculation rebuilds
-// their stock, while a lacking list is filled with them and while a new count is filled. Started again, each task's
-// screen says it stopped part way and how to go on, going on completes it, and the books
-// balance.
+// their stock, while a lacking list is filled with them, while a new count is filled and while
+// an adjustment fills their batches below zero. Started again, each task's screen says it
+// stopped part way and how to go on, going on completes it, and the books balance.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgram, startProgramPage, formsOn, logInAsNewAdministrator, logInAgain, sqlite, expectBooksBalance,
@@ -196,6 +196,53 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
   await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
   assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) FROM Stock_b WHERE Trans_id = 2;'),
     `${items}:${items}`);
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});
+
+test('an adjustment fill killed part way is said on its voucher, and Fill Grid adds the rest', { timeout: patient(600000) }, async () => {
+  await comp('StockTaking', 'btnClose').click();
+  await form('StockTaking').waitFor({ state: 'detached' });
+  // Every item issued 12 on an outlay whose lines were never posted: 3 below zero by its
+  // documents, 9 by its batch row.
+  const each = `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${items}) `;
+  const code = "printf('I%05d', i)";
+  sql('INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) ' +
+    'VALUES (1, 2, 900, 20240401, 0, 0, 0);' +
+    `${each}INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, ` +
+    `Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) SELECT 1, 2, 900, i, 20240401, ${code}, 0, 0, 1, 1, 12, 0, 12, 0 ` +
+    'FROM n;');
+  const openAdjust = async () => {
+    if (!(await comp('MainForm', 'btnStockAdjust').isVisible())) await comp('MainForm', 'btnItemsPanel').click();
+    await comp('MainForm', 'btnStockAdjust').click();
+    await form('StockAdjust').waitFor();
+  };
+  await openAdjust();
+  await comp('StockAdjust', 'btnFillGrid').click();
+  assert.equal(await answer('Yes'), 'Items with negative stock will be adjusted to be zero.');
+  await form('UniFormAskFor').waitFor();
+  await comp('UniFormAskFor', 'btnOk').click();
+  // Adjustment no. 1 is the count's; the fill's voucher is the next.
+  const lines = 'SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3 AND Trans_id > 1;';
+  await killOnceStored(program, lines);
+  const kept = Number(sql(lines));
+  assert.ok(kept > 0 && kept < items, `${kept} of ${items} batches filled when the program was killed`);
+
+  await restart();
+  await openAdjust();
+  await until(async () => (await input('StockAdjust', 'edtTrans_id').inputValue()) === '2');
+  assert.equal((await comp('StockAdjust', 'pnlCutWork').textContent()).trim(),
+    'The fill stopped before its end: the batches filled so far are on this voucher, their stock and item ledger ' +
+    'recalculated; the others are as they were. Press Fill Grid again to fill the rest on this voucher.');
+  await comp('StockAdjust', 'btnFillGrid').click();
+  assert.equal(await answer('Yes'), 'Items with negative stock will be adjusted to be zero.');
+  await box().filter({ hasText: 'Items stock and Ledger Recalculated' }).waitFor({ timeout: patient(120000) });
+  assert.equal(await takeMessage(), 'Items stock and Ledger Recalculated');
+  await comp('StockAdjust', 'pnlCutWork').waitFor({ state: 'hidden' });
+  // Every item filled once, by its 3: each batch back at 0.
+  assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) || ":" || SUM(Qty_in) FROM Trans_b ' +
+    'WHERE Trans_type = 3 AND Trans_id = 2;'), `${items}:${items}:${3 * items}.0`);
+  assert.equal(sql('SELECT COUNT(*) FROM Items_stock WHERE Qty_in - Qty_out <> 0;'), '0');
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });

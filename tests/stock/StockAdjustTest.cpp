@@ -5,12 +5,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <tuple>
 
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
 #include "engines/stock/SmallLockTable.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Registries.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
@@ -560,29 +563,49 @@ TEST_P(AdjustFill, ABatchWithoutAStockRowIsFilledAndNothingElseIsRepaired) {
   ExpectBooksBalance(seed->conn());
 }
 
-// A fill cut part way (here a later slice refused) keeps the slices before it, whole, and
-// says so; a fill on a new voucher adjusts the rest.
-TEST_P(AdjustFill, AFillStoppedPartWayKeepsItsSlicesAndANewVoucherAdjustsTheRest) {
-  // The books are checked whole at the end: the seeded aspirin has no documents.
-  seed->exec("DELETE FROM Items_stock WHERE Item_id = 'A'");
-  booksCheck.Skip();
+// Three needles sold with nothing posted in store 1: N1 2, N2 3, N3 5 below zero.
+void SellNeedlesUnposted(stocktest::StockSession& seed) {
+  seed.exec("DELETE FROM Items_stock WHERE Item_id = 'A'");  // the seeded aspirin has no documents
   for (const char* item : {"N1", "N2", "N3"}) {
-    seed->item(item, item);
-    seed->unit(item, 1, "1");
-    seed->stockRow(1, item, 0, 0, "0", "0");
+    seed.item(item, item);
+    seed.unit(item, 1, "1");
+    seed.stockRow(1, item, 0, 0, "0", "0");
   }
   int number = 70;
   for (const auto& [item, out] : {std::pair{"N1", "2"}, std::pair{"N2", "3"}, std::pair{"N3", "5"}}) {
-    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 2, ?, ?, 0)",
-               {++number, kJan});
-    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
-               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 2, ?, 1, ?, 0, 0, ?, 1, 1, ?, 0, ?, 0)",
-               {number, item, kJan, C(out), C(out)});
+    seed.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 2, ?, ?, 0)",
+              {++number, kJan});
+    seed.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 2, ?, 1, ?, 0, 0, ?, 1, 1, ?, 0, ?, 0)",
+              {number, item, kJan, C(out), C(out)});
   }
+}
+
+const char* const kFillCut =
+    "The fill stopped before its end: the batches filled so far are on this voucher, their stock and item ledger "
+    "recalculated; the others are as they were. Press Fill Grid again to fill the rest on this voucher.";
+
+// The voucher's lines as "item qty_in" in line order.
+std::string FilledLines(stocktest::StockSession& seed, int voucher) {
+  std::string out;
+  for (const auto& r : seed.conn()
+                           .query("SELECT Item_id, Qty_in FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY "
+                                  "Row_id",
+                                  {voucher})
+                           .rows)
+    out += r[0].AsString() + " " + r[1].AsCurrency().toString() + "|";
+  return out;
+}
+
+// A fill cut part way (here a later slice refused) keeps the slices before it, whole, and
+// says so; Fill Grid on the same voucher goes on with the rest, at the quantity first typed.
+TEST_P(AdjustFill, AFillStoppedPartWayKeepsItsSlicesAndFillingAgainAddsTheRest) {
+  SellNeedlesUnposted(*seed);
+  booksCheck.Skip();  // checked whole at the end
   TStockAdjust* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(saveHeader(*f));
-  const int first = f->CurrentKey().Trans_id;
+  const int voucher = f->CurrentKey().Trans_id;
   stocktest::StockSession other(*database);
   db::SetSliceRows(1);
   int between = 0;
@@ -591,36 +614,78 @@ TEST_P(AdjustFill, AFillStoppedPartWayKeepsItsSlicesAndANewVoucherAdjustsTheRest
     if (between++ == 0) other.exec("ALTER TABLE Items_ledger RENAME TO Items_ledger_away");
   });
   const std::size_t shown = errors();
-  fill(*f, "");
+  fill(*f, "6");
   db::SetBetweenSlicesHook(nullptr);
   db::SetSliceRows(0);
   other.exec("ALTER TABLE Items_ledger_away RENAME TO Items_ledger");
   const std::string said = errorSince(shown);
-  EXPECT_NE(said.find("The fill stopped before its end"), std::string::npos) << said;
+  EXPECT_NE(said.find(kFillCut), std::string::npos) << said;
   EXPECT_EQ(said.find("Items_ledger"), std::string::npos) << said;
-  EXPECT_EQ(f->Lines().RecordCount(), 1);
-  EXPECT_EQ(seed->row(1, "N1"), (stocktest::StockRow{C("2"), C("2"), C("0")}));
+  EXPECT_EQ(f->CutWorkText(), kFillCut);
+  EXPECT_EQ(FilledLines(*seed, voucher), "N1 6|");
+  EXPECT_EQ(seed->row(1, "N1"), (stocktest::StockRow{C("6"), C("2"), C("0")}));
   EXPECT_EQ(seed->row(1, "N2"), (stocktest::StockRow{C("0"), C("0"), C("0")}));
-  // Fill Grid on a new voucher takes N2 and N3.
-  one->event([&] { f->Header().Append(); });
-  ASSERT_TRUE(saveHeader(*f));
-  const int second = f->CurrentKey().Trans_id;
-  EXPECT_NE(second, first);
-  fill(*f, "");
+  // Fill Grid on the voucher asks, then goes on with N2 and N3 at the 6 first typed.
+  one->t->click(*f, "btnFillGrid");
+  EXPECT_EQ(one->t->lastDialog().text, "Items with negative stock will be adjusted to be zero.");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
   EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
-  const auto lines = seed->conn().query(
-      "SELECT Trans_id, Item_id, Qty_in FROM Trans_b WHERE Trans_type = 3 ORDER BY Trans_id, Row_id");
-  ASSERT_EQ(lines.rows.size(), 3u);
-  const std::tuple<int, const char*, const char*> expected[] = {{first, "N1", "2"}, {second, "N2", "3"}, {second, "N3", "5"}};
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(lines.rows[i][0].AsInteger(), std::get<0>(expected[i]));
-    EXPECT_EQ(lines.rows[i][1].AsString(), std::get<1>(expected[i]));
-    EXPECT_EQ(lines.rows[i][2].AsCurrency(), C(std::get<2>(expected[i])));
-  }
-  EXPECT_EQ(seed->row(1, "N2"), (stocktest::StockRow{C("3"), C("3"), C("0")}));
-  EXPECT_EQ(seed->row(1, "N3"), (stocktest::StockRow{C("5"), C("5"), C("0")}));
-  EXPECT_EQ(seed->ledgerRows(1, "N3"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("5"), C("5"), C("0")}}));
+  EXPECT_EQ(FilledLines(*seed, voucher), "N1 6|N2 6|N3 6|");
+  EXPECT_EQ(f->CutWorkText(), "");
+  EXPECT_EQ(seed->row(1, "N2"), (stocktest::StockRow{C("6"), C("3"), C("0")}));
+  EXPECT_EQ(seed->row(1, "N3"), (stocktest::StockRow{C("6"), C("5"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "N3"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("6"), C("5"), C("1")}}));
+  // Complete, the voucher is filled once: Fill Grid does nothing more.
+  const std::size_t dialogs = one->t->dialogs().size();
+  one->t->click(*f, "btnFillGrid");
+  EXPECT_EQ(one->t->dialogs().size(), dialogs);
   ExpectBooksBalance(seed->conn());
+}
+
+// The server stops after the first slice of a fill: the voucher, shown again in a new session
+// (the screen opens on it), says where the fill stopped and how to go on, and Fill Grid
+// completes it, every needle filled once.
+TEST_P(AdjustFill, AFillCutShortIsSaidWhenTheScreenOpensAndFillingAgainCompletesIt) {
+  RegisterStockAdjust();
+  SellNeedlesUnposted(*seed);
+  booksCheck.Skip();  // checked whole at the end
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  const int voucher = f->CurrentKey().Trans_id;
+  db::SetSliceRows(1);
+  db::SetBetweenSlicesHook([] { throw std::runtime_error("the server stopped"); });
+  fill(*f, "");
+  db::SetBetweenSlicesHook(nullptr);
+  db::SetSliceRows(0);
+  EXPECT_EQ(FilledLines(*seed, voucher), "N1 2|");
+
+  DocSession two(*database);
+  two.settings->UseExpireDate = true;
+  two.t->run([] { CallProc("StockAdjust"); });
+  TStockAdjust* g = nullptr;
+  two.t->run([&] { g = OpenDocumentScreen<TStockAdjust>(); });
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CurrentKey().Trans_id, voucher) << "the voucher cut short is the one shown";
+  EXPECT_EQ(g->CutWorkText(), kFillCut);
+  two.t->click(*g, "btnFillGrid");
+  ASSERT_TRUE(two.t->answerLast(ui::mrYes).ok()) << two.lastMessage();
+  EXPECT_EQ(two.lastMessage(), "Items stock and Ledger Recalculated");
+  EXPECT_EQ(FilledLines(*seed, voucher), "N1 2|N2 3|N3 5|");
+  EXPECT_EQ(g->CutWorkText(), "");
+  for (const char* item : {"N1", "N2", "N3"}) EXPECT_EQ(seed->row(1, item)->in - seed->row(1, item)->out, C("0")) << item;
+  ExpectBooksBalance(seed->conn());
+}
+
+// With nothing below zero, Fill Grid says there is nothing to fill, and writes nothing.
+TEST_P(AdjustFill, NothingBelowZeroIsSaidAsNothingToFill) {
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  fill(*f, "");
+  EXPECT_EQ(one->lastMessage(), "No batch of this store is below zero: there is nothing to fill.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3"), 0);
+  EXPECT_EQ(f->CutWorkText(), "");
 }
 
 // The fill holds nothing between its slices: another session's receipt, in a person's

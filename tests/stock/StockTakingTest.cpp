@@ -389,6 +389,45 @@ TEST_P(Stocktaking, AFilledSheetOpensOnItsLinesInEachOrderWithItsTotals) {
   EXPECT_EQ(f->TotalSalesText(), "330.00");
 }
 
+// A whole store's sheet: the grid holds a window of its lines however many it has, and moves
+// through them all; its totals value each line as the print does, what its batch was bought
+// at read once for every batch. 1,200 batches of A bought by the box of 12 at 18.80, each
+// counted 7 strips at the strip's share (1.5667): 7 x 18.80 / 12 = 10.9667 a line, never
+// 7 x 1.5667 = 10.9669; 1,200 batches of B never bought, 3 at the unit's cost of 1.
+TEST_P(Stocktaking, AWholeStoresSheetIsReadAWindowAtATimeAndValuedAsItsPrintValuesIt) {
+  constexpr int kBatches = 1200;
+  seed->exec("UPDATE Items SET Use_date = 1");
+  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 41, 20260115, 0)");
+  const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(kBatches) + ") ";
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) " + n +
+             "SELECT 'A', 2, i, 20270131, 18.80, 30 FROM n");
+  seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, Difference, "
+             "cost, Price, Unit_qty) " + n +
+             "SELECT 1, 41, 'A', 1, i, 20270131, 7, 7, 0, 1.5667, 3, 1 FROM n UNION ALL "
+             "SELECT 1, 41, 'B', 1, i, 20270131, 3, 3, 0, 1, 2, 1 FROM n");
+  TStockTaking* f = one->open<TStockTaking>(false);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, 41}); })) << one->lastMessage();
+  // 1,200 x 10.9667 + 1,200 x 3 = 13,160.04 + 3,600; at price 1,200 x 21 + 1,200 x 6.
+  EXPECT_EQ(f->TotalPurchText(), "16760.04");
+  EXPECT_EQ(f->TotalSalesText(), "32400.00");
+  db::Dataset& l = f->Lines();
+  EXPECT_LT(l.RecordCount(), 2 * kBatches) << "the grid read every line of the sheet";
+  auto at = [&] { return l.FieldByName("Item_id").AsString() + l.FieldByName("Batch_id").AsString(); };
+  EXPECT_EQ(at(), "A1");
+  EXPECT_EQ(l.FieldByName("TotalPurch").AsCurrency(), C("10.9667"));
+  ASSERT_TRUE(one->event([&] { l.Last(); }));
+  EXPECT_EQ(at(), "B" + std::to_string(kBatches));
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(f->GotoLineByCode("B")); }));
+  EXPECT_EQ(at(), "B1");
+  ASSERT_TRUE(one->event([&] { l.Prior(); }));
+  EXPECT_EQ(at(), "A" + std::to_string(kBatches));
+  // Refreshed, the sheet reads the same.
+  ASSERT_TRUE(one->event([&] { f->RefreshDocument(); })) << one->lastMessage();
+  EXPECT_EQ(f->TotalPurchText(), "16760.04");
+}
+
 // Work that runs past the answer limit of a person's event, on a database that answers, is
 // said as work that took too long, in the session's language; the line the event saved first
 // is not kept.
@@ -476,6 +515,50 @@ TEST_P(Stocktaking, CollectorFile) {
   EXPECT_FALSE(one->event([&] { f->ImportText("B,1\nA,2\nA,two\n"); }));
   EXPECT_NE(one->lastMessage().find("Line 3"), std::string::npos) << one->lastMessage();
   EXPECT_EQ(snapshot(), before);
+}
+
+// A collector's file saved with a byte-order mark loses nothing of its first line; a value
+// past what its field holds is refused naming the line and the field, never stored cut to 32
+// bits, and the line is quoted cut, however long.
+TEST_P(Stocktaking, CollectorFileWithAByteOrderMarkOrAValuePastItsField) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  ASSERT_TRUE(one->event([&] { f->ImportText("\xEF\xBB\xBF" "B,2\nB,1.5\n"); })) << one->lastMessage();
+  EXPECT_EQ(f->ImportRead(), 2);
+  EXPECT_EQ(f->ImportRejected(), 0);
+  EXPECT_EQ(one->scalar("SELECT Qty FROM Stock_b WHERE Item_id = 'B'").AsCurrency(), C("3.5"));
+
+  const std::string longLine = "A," + std::string(1048576, '7') + "x";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string box;
+  } refused[] = {
+      {"a barcode in the batch field", "B,1\nA,2,4294967297\n",
+       "Line 2 (A,2,4294967297): The batch number is out of range."},
+      {"a batch past 32 bits after a month", "A,2,202501,99999999999\n",
+       "Line 1 (A,2,202501,99999999999): The batch number is out of range."},
+      {"an expiry past 32 bits", "A,2,0,99999999999\n",
+       "Line 1 (A,2,0,99999999999): The expiry date is not a valid date."},
+      {"an expiry that is no day", "A,2,0,20250230\n", "Line 1 (A,2,0,20250230): The expiry date is not a valid date."},
+      {"a quantity past the column", "A,123456789012345678\n",
+       "Line 1 (A,123456789012345678): The quantity is out of range."},
+      {"a quantity that is no number", "A,1e5\n", "Line 1 (A,1e5): The quantity is not a number."},
+      {"a line of a megabyte", longLine + "\n", "Line 1 (" + longLine.substr(0, 300) + "…): The quantity is not a number."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string before = snapshot();
+    EXPECT_FALSE(one->event([&] { f->ImportText(c.text); }));
+    EXPECT_EQ(one->lastMessage(), c.box);
+    EXPECT_EQ(snapshot(), before);
+  }
+  // A month and a day of expiry read as before.
+  seed->stockRow(1, "A", 8, 20250115, "9", "0");
+  ASSERT_TRUE(one->event([&] { f->ImportText("A,1,0,202501\nA,2,0,20260301\n"); })) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Item_id = 'A' AND Exp_date = 20250115 AND Batch_id = 8"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Item_id = 'A' AND Exp_date = 20260301"), 1);
 }
 
 // A statement the database refuses during an import reads as "could not be saved" with the

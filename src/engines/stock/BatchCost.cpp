@@ -80,6 +80,29 @@ std::string BoughtCostColumnsOf(const db::Dialect& d, const std::string& item, c
          BoughtRow(kBoughtFactor, d, item, batch, exp) + ") As BoughtFactor";
 }
 
+std::string BoughtCostJoins(const std::string& item, const std::string& batch, const std::string& exp) {
+  // The batch's row of BoughtRow when it has a purchase price: of its units bought, the
+  // largest, then the lowest unit number.
+  const std::string bought =
+      "SELECT Item_id, Batch_ID, Exp_Date, BoughtAt, BoughtPer FROM (SELECT p.Item_id, p.Batch_ID, p.Exp_Date, "
+      "p.Purch_Price AS BoughtAt, o.Qty AS BoughtPer, ROW_NUMBER() OVER (PARTITION BY p.Item_id, p.Batch_ID, "
+      "p.Exp_Date ORDER BY o.Qty DESC, o.Unit_id) AS Pick FROM Items_prices p JOIN Items_units o ON "
+      "o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id WHERE p.Purch_Price > 0 AND o.Qty > 0) b WHERE Pick = 1";
+  // Else the item's largest unit with a last cost (no larger one, nor one as large with a
+  // lower number), its factor negated.
+  return " LEFT JOIN (" + bought + ") BoughtBatch ON BoughtBatch.Item_id = " + item + " AND BoughtBatch.Batch_ID = " +
+         batch + " AND BoughtBatch.Exp_Date = " + exp + " LEFT JOIN Items_units BoughtUnit ON BoughtUnit.Item_id = " +
+         item +
+         " AND BoughtUnit.Qty > 0 AND BoughtUnit.Cost > 0 AND NOT EXISTS (SELECT 1 FROM Items_units Larger WHERE "
+         "Larger.Item_id = BoughtUnit.Item_id AND Larger.Cost > 0 AND (Larger.Qty > BoughtUnit.Qty OR "
+         "(Larger.Qty = BoughtUnit.Qty AND Larger.Unit_id < BoughtUnit.Unit_id)))";
+}
+
+std::string BoughtCostJoinedColumns() {
+  return "COALESCE(BoughtBatch.BoughtAt, BoughtUnit.Cost) AS BoughtCost, "
+         "COALESCE(BoughtBatch.BoughtPer, -BoughtUnit.Qty) AS BoughtFactor";
+}
+
 db::Params BatchCostParams(const std::string& item, int unit, int batch, int exp) {
   return {item, unit, batch, exp, batch, exp, item, batch, exp, item, item, unit, item, unit};
 }

@@ -76,6 +76,14 @@ db::Params BatchCostParams(const std::string& Item_id, int Unit_id, int Batch_id
 // a "?" for a column takes its parameter: batch, expiry, item, for each of the two.
 std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& ItemColumn,
                                 const std::string& BatchColumn, const std::string& ExpColumn);
+// The same two columns for every row of a set (a whole store's sheet, a store's batches),
+// worked once per batch by joins instead of two subqueries per row: the joins go after the
+// caller's FROM tables (LEFT JOINs on the row's item, batch and expiry columns), and
+// BoughtCostJoinedColumns names the pair they bring. They read every batch's prices, so they
+// serve a set that names a good part of them; a few rows read theirs by BoughtCostColumnsOf.
+std::string BoughtCostJoins(const std::string& ItemColumn, const std::string& BatchColumn,
+                            const std::string& ExpColumn);
+std::string BoughtCostJoinedColumns();
 // The parts from five columns of a row, starting at First (a Null reads as 0).
 TBatchCostParts BatchCostPartsAt(const std::vector<db::Value>& Row, std::size_t First);
 

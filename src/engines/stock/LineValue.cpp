@@ -48,11 +48,17 @@ Currency TBoughtCosts::LineValue(const std::string& item, int batch, int exp, Cu
 }
 
 TLinesAtCost LinesAtCost(db::Connection& c, const std::string& table, const std::string& qty, const std::string& factor,
-                         const std::string& cost, const std::string& where, const db::Params& params) {
+                         const std::string& cost, const std::string& where, const db::Params& params, std::size_t known) {
   TLinesAtCost out;
-  const std::string sql = "SELECT " + qty + ", " + factor + ", " + cost + ", " +
-                          BoughtCostColumnsOf(c.dialect(), "L.Item_id", "L.Batch_id", "L.Exp_date") + " FROM " + table +
-                          " L WHERE " + where;
+  // A few lines read what their own batches were bought at, each by its keys; many (a whole
+  // store's sheet) read every batch's once, joined, whatever their number.
+  const bool many = known >= kManyLines;
+  const std::string sql =
+      "SELECT L." + qty + ", L." + factor + ", L." + cost + ", " +
+      (many ? BoughtCostJoinedColumns() + " FROM " + table + " L" +
+                  BoughtCostJoins("L.Item_id", "L.Batch_id", "L.Exp_date")
+            : BoughtCostColumnsOf(c.dialect(), "L.Item_id", "L.Batch_id", "L.Exp_date") + " FROM " + table + " L") +
+      " WHERE " + where;
   const auto r = c.query(sql, params);
   if (!r) {
     out.Error = r.error;

@@ -48,8 +48,12 @@ class TBoughtCosts {
 };
 
 // The lines of Table that Where selects (its ? bound to Params), each worth LineValueAtCost
-// of the expressions Qty, Factor and Cost over the line's columns (the line's batch by its
-// Item_id, Batch_id and Exp_date), summed.
+// of the columns Qty, Factor and Cost of the line (the line's batch by its Item_id, Batch_id
+// and Exp_date), summed. Where names the table's columns unqualified. Known is how many lines
+// the caller knows Where selects (0: not known, read as few): from kManyLines on, what the
+// batches were bought at is worked once per batch of the store's data rather than line by
+// line, which keeps a whole store's sheet within the answer limit.
+constexpr std::size_t kManyLines = 2000;
 struct TLinesAtCost {
   bool Ok = false;
   std::size_t Lines = 0;
@@ -58,4 +62,4 @@ struct TLinesAtCost {
 };
 TLinesAtCost LinesAtCost(db::Connection& C, const std::string& Table, const std::string& Qty,
                          const std::string& Factor, const std::string& Cost, const std::string& Where,
-                         const db::Params& Params);
+                         const db::Params& Params, std::size_t Known = 0);

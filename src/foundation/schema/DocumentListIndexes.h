@@ -25,7 +25,8 @@
 // the sale (Trans_pos_a_Key_12), not among the store's every return; an item's sales in a
 // store over a span of days (Trans_b_Key_6, Trans_pos_b_Key_6: the last month's consumption
 // each line of a buying list shows) without passing the store's other sales, and a buying
-// list's lines of one item and unit (Purchase_b_Key_2) without passing its other lines. Trans_a_Key_18 (the documents without a vendor, which the bill
+// list's lines of one item and unit (Purchase_b_Key_2) without passing its other lines, and a
+// stocktaking sheet's lines in item order (Stock_b_Key_4). Trans_a_Key_18 (the documents without a vendor, which the bill
 // search no longer lists) is dropped.
 #include <string>
 #include <string_view>

@@ -90,8 +90,9 @@ std::string batchKeys(const char* alias) {
 }
 
 // Per batch, the figures of its base unit's cost (BatchCost.h): its own purchase price in
-// it, what it cost in the unit it was bought in and that unit's factor, the unit's last cost.
-std::string detailedSelect(const db::Dialect& d) {
+// it, what it cost in the unit it was bought in and that unit's factor (read once per batch
+// of the store's data: the report lists a store's every batch), the unit's last cost.
+std::string detailedSelect() {
   return "Select Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, Items.Group_id, "
          "IGroups.Group_name, IGroups.Group_name_e, Items_stock.Batch_id, Items_stock.Exp_date, Items.Use_date, "
          "Items_stock.Qty_in, Items_stock.Qty_out, Items_stock.Qty_book, Items_stock.Qty_in - Items_stock.Qty_out As Stock, "
@@ -101,7 +102,7 @@ std::string detailedSelect(const db::Dialect& d) {
          "Case When Items_prices.Purch_Price > 0 Then Items_prices.Purch_Price Else Items_units.Cost End As Purch, "
          "Case When Items_prices.Sales_Price > 0 Then Items_prices.Sales_Price Else Items_units.Price End As Pr, "
          "Items_units.Qty As UnitFactor, " +
-         BoughtCostColumnsOf(d, "Items_stock.Item_id", "Items_stock.Batch_id", "Items_stock.Exp_date") +
+         BoughtCostJoinedColumns() +
          " From (((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
          "Left Join IGroups On Items.Group_id = IGroups.Group_id) "
          "Left Join LUnit On Items.Unit_id = LUnit.Item_id) "
@@ -110,7 +111,8 @@ std::string detailedSelect(const db::Dialect& d) {
          ") Left Join Items_units On Items_units.Item_id = Items_stock.Item_id And Items_units.Unit_id = Items.Unit_id) "
          "Left Join Items_prices On Items_prices.Item_id = Items_stock.Item_id And Items_prices.Unit_id = "
          "Items_units.Unit_id And Items_prices.Batch_ID = Items_stock.Batch_id And Items_prices.Exp_Date = "
-         "Items_stock.Exp_date";
+         "Items_stock.Exp_date" +
+         BoughtCostJoins("Items_stock.Item_id", "Items_stock.Batch_id", "Items_stock.Exp_date");
 }
 
 // A whole number of units and the rest in base units.
@@ -226,7 +228,7 @@ void TRep406::OpenData(const BoundCriteria& where) {
   AddCriteria(where, all);
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
-  const std::string batchesSql = detailedSelect(conn->Db()->dialect()) + (all.empty() ? "" : " Where " + all.sql);
+  const std::string batchesSql = detailedSelect() + (all.empty() ? "" : " Where " + all.sql);
   std::string sql = detailed ? batchesSql : totalsSelect() + (all.empty() ? "" : " Where " + all.sql);
   if (!detailed) {
     sql += kTotalsGroupBy;

@@ -1,7 +1,9 @@
 // The read-only questions of the engine, the batch price writes and the stocktaking reads.
+#include <iterator>
 #include <string>
 
 #include "StockTestBase.h"
+#include "engines/stock/BatchCost.h"
 
 namespace stocktest {
 namespace {
@@ -200,6 +202,64 @@ TEST_P(Queries, ABatchCostsInEveryUnitWhatItCostInTheUnitItWasBoughtIn) {
   EXPECT_EQ(sales, C("1.45"));
   EXPECT_EQ(stored(2, 4), C("10")) << "another batch keeps its cost";
   EXPECT_FALSE(s->conn().inUnitOfWork());
+}
+
+// What a batch was bought at (the unit and its factor) reads the same row whether a few rows
+// read it each by its keys or a whole store's rows read every batch's at once.
+TEST_P(Queries, WhatABatchWasBoughtAtReadsAlikeRowByRowAndForAWholeSet) {
+  // A: a strip (1), a box of 10 (2) and a carton of 10 too (3: as large as the box, a
+  // higher number); B: a tablet (1) and a pack of 28 (2) with no cost; C: nothing priced.
+  s->item("A", "Aspirin");
+  s->unit("A", 1, "1", "0.90");
+  s->unit("A", 2, "10", "9.50");
+  s->unit("A", 3, "10", "9.80");
+  s->item("B", "Bisoprolol");
+  s->unit("B", 1, "1", "0.40");
+  s->unit("B", 2, "28", "0");
+  s->item("C", "Cotton");
+  s->unit("C", 1, "0", "0");
+  auto price = [&](const char* item, int unit, int batch, const char* purch) {
+    s->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+            "(?, ?, ?, 20301231, ?, 0)",
+            {std::string(item), unit, batch, C(purch)});
+  };
+  price("A", 1, 1, "1.10");   // bought by the strip alone
+  price("A", 1, 2, "1.10");   // by the strip and the box: the box, the larger
+  price("A", 2, 2, "10.40");
+  price("A", 2, 3, "10.20");  // by the box and the carton, as large: the lower number
+  price("A", 3, 3, "10.60");
+  price("A", 2, 4, "0");      // a price of 0 is none: the largest unit's last cost
+  price("B", 2, 1, "18.80");  // a pack bought though its last cost is 0
+  s->exec("CREATE TABLE Probe (Item_id VARCHAR(35), Batch_id INTEGER, Exp_date INTEGER, Expected VARCHAR(40))");
+  const struct {
+    const char* item;
+    int batch;
+    const char* bought;  // cost and factor, by hand ("" for none)
+  } cases[] = {
+      {"A", 1, "1.1/1"}, {"A", 2, "10.4/10"}, {"A", 3, "10.2/10"}, {"A", 4, "9.5/-10"}, {"A", 9, "9.5/-10"},
+      {"B", 1, "18.8/28"}, {"B", 2, "0.4/-1"}, {"C", 1, ""}, {"Z", 1, ""},
+  };
+  for (const auto& c : cases)
+    s->exec("INSERT INTO Probe (Item_id, Batch_id, Exp_date, Expected) VALUES (?, ?, 20301231, ?)",
+            {std::string(c.item), c.batch, std::string(c.bought)});
+  const auto text = [](const db::Value& cost, const db::Value& factor) {
+    if (cost.isNull() && factor.isNull()) return std::string();
+    return cost.AsCurrency().toString() + "/" + factor.AsCurrency().toString();
+  };
+  const std::string rowByRow = "SELECT Q.Item_id, Q.Batch_id, Q.Expected, " +
+                               BoughtCostColumnsOf(s->conn().dialect(), "Q.Item_id", "Q.Batch_id", "Q.Exp_date") +
+                               " FROM Probe Q ORDER BY Q.Item_id, Q.Batch_id";
+  const std::string joined = "SELECT Q.Item_id, Q.Batch_id, Q.Expected, " + BoughtCostJoinedColumns() + " FROM Probe Q" +
+                             BoughtCostJoins("Q.Item_id", "Q.Batch_id", "Q.Exp_date") +
+                             " ORDER BY Q.Item_id, Q.Batch_id";
+  for (const std::string& sql : {rowByRow, joined}) {
+    SCOPED_TRACE(sql);
+    const auto r = s->conn().query(sql);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.rows.size(), std::size(cases));
+    for (const auto& row : r.rows)
+      EXPECT_EQ(text(row[3], row[4]), row[2].AsString()) << row[0].AsString() << " batch " << row[1].AsString();
+  }
 }
 
 TEST_P(Queries, StocktakingReads) {

@@ -582,6 +582,8 @@ CREATE TABLE Stock_b ( -- title: أصناف أوراق الجرد | stocktaking 
 );
 CREATE INDEX Stock_b_Key_1 ON Stock_b (Item_id);
 CREATE INDEX Stock_b_Key_3 ON Stock_b (Trans_id);
+-- The sheet's lines as its screen lists them, a window at a time: by item, batch, expiry.
+CREATE INDEX Stock_b_Key_4 ON Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id);
 
 CREATE TABLE Cust_ledger (
   Cust_id INTEGER NOT NULL, -- belongs to Customers

@@ -60,9 +60,12 @@ TEST(MasterReferences, EveryColumnHoldingAMasterKeySaysWhatItIs) {
   const char* const keys[] = {"store_id", "item_id", "unit_id", "cust_id", "vendor_id", "pos_id", "cashier_id",
                               "user_id"};
   // Columns of those names that hold no master's key: a list entry's own number, the
-  // account numbers of customers and vendors.
-  const std::set<std::pair<std::string, std::string>> notKeys = {
-      {"lists", "item_id"}, {"customers", "acc_cust_id"}, {"vendors", "acc_vendor_id"}};
+  // account numbers of customers and vendors, and the till number in the key of the line a
+  // kit's parts left by (0 for a line that is not a till's).
+  const std::set<std::pair<std::string, std::string>> notKeys = {{"lists", "item_id"},
+                                                                 {"customers", "acc_cust_id"},
+                                                                 {"vendors", "acc_vendor_id"},
+                                                                 {"trans_kit_parts", "cashier_id"}};
   std::set<std::pair<std::string, std::string>> declared;
   for (const auto& r : schema::ColumnReferences()) declared.insert({Lower(r.table), Lower(r.column)});
   int checked = 0;

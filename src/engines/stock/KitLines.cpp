@@ -64,6 +64,16 @@ Currency ShareOf(Currency total, Currency qty, Currency kits) {
   return total.mulDiv(qty, kits);
 }
 
+// Each part's share, of what the line's rows moved by one of their columns, that qty of the
+// line's kits move.
+std::map<std::string, Currency> PartShares(const std::vector<TRecorded>& rows, Currency TRecorded::*moved,
+                                           Currency qty, Currency kits) {
+  std::map<std::string, Currency> shares;
+  for (const auto& r : rows) shares[r.part] += r.*moved;
+  for (auto& [part, t] : shares) t = ShareOf(t, qty, kits);
+  return shares;
+}
+
 // Parts in the order they first appear, each once with its quantities summed.
 std::vector<TKitPart> Merged(const std::vector<TKitPart>& leaves) {
   std::vector<TKitPart> merged;
@@ -200,10 +210,8 @@ bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, C
   Currency kits;
   if (!ReadRecorded(c, scope.Line, rows, kits)) return fail();
   if (kits <= Currency{}) return true;  // the line took nothing (a kit without parts)
-  std::map<std::string, Currency> total;
-  for (const auto& r : rows) total[r.part] += r.out;
-  std::map<std::string, Currency> left;
-  for (const auto& [part, t] : total) left[part] = ShareOf(t, qty, kits);
+  const std::map<std::string, Currency> shares = PartShares(rows, &TRecorded::out, qty, kits);
+  std::map<std::string, Currency> left = shares;
   const TStockLine& l = scope.Line;
   for (const auto& r : rows) {
     Currency& rest = left[r.part];
@@ -221,8 +229,8 @@ bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, C
     if (!ok) return fail();
     rest -= give;
   }
-  for (const auto& [part, t] : total)
-    if (!ledgerImpl(store, part, year, month, Currency{}, -ShareOf(t, qty, kits))) return false;
+  for (const auto& [part, share] : shares)
+    if (!ledgerImpl(store, part, year, month, Currency{}, -share)) return false;
   return kitSetKits(l, qty >= kits ? Currency{} : kits - qty);
 }
 
@@ -278,10 +286,8 @@ bool TTStock::kitUnbring(const TKitLineScope& scope, int store, Currency qty, in
   Currency kits;
   if (!ReadRecorded(c, scope.Line, rows, kits)) return fail();
   if (kits <= Currency{}) return true;
-  std::map<std::string, Currency> total;
-  for (const auto& r : rows) total[r.part] += r.in;
-  std::map<std::string, Currency> left;
-  for (const auto& [part, t] : total) left[part] = ShareOf(t, qty, kits);
+  const std::map<std::string, Currency> shares = PartShares(rows, &TRecorded::in, qty, kits);
+  std::map<std::string, Currency> left = shares;
   const TStockLine& l = scope.Line;
   for (const auto& r : rows) {
     Currency& rest = left[r.part];
@@ -310,8 +316,8 @@ bool TTStock::kitUnbring(const TKitLineScope& scope, int store, Currency qty, in
     if (!ok) return fail();
     rest -= take;
   }
-  for (const auto& [part, t] : total)
-    if (!ledgerImpl(store, part, year, month, -ShareOf(t, qty, kits), Currency{})) return false;
+  for (const auto& [part, share] : shares)
+    if (!ledgerImpl(store, part, year, month, -share, Currency{})) return false;
   return kitSetKits(l, qty >= kits ? Currency{} : kits - qty);
 }
 

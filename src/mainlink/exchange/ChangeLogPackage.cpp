@@ -1,7 +1,6 @@
 // The change-log packages: item master changes (Items_Log) and one store's stock changes
 // (Items_Stock_Log).
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/settings/Options.h"
 #include "mainlink/exchange/ChangeReplay.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
@@ -26,6 +25,7 @@ struct LogShape {
 };
 constexpr LogShape kItemsShape{"Item_Log_Changes_Export", "R_P_ID", "Items_Log"};
 constexpr LogShape kStockShape{"Item_Stock_Log_Changes_Export", "P_ID", "Items_Stock_Log"};
+constexpr const char* kItemsLogPrefix = "Item_Log_Changes_Import (";
 
 // The changes after P_ID in P_ID order (of one store for the stock log).
 std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::optional<int> store, int& P_ID,
@@ -56,12 +56,12 @@ std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::op
   return DocumentText(doc);
 }
 
-// Reads every change of the package after `position` and holds it to its columns' rules,
+// The item changes after the branch's position, each parsed and held to its column's rule,
 // writing nothing; false with the user's words in `why` (logged by the caller with `batch`).
 // deletedItems receives the items whose own row the package deletes.
-bool CheckChanges(db::Connection& c, pugi::xml_node root, const LogShape& shape, ChangeLog log, long long store,
-                  long long position, std::vector<ReceivedChange>& changes, ItemDeletions& deletedItems,
-                  std::string& batch, std::string& why) {
+bool CheckItemChanges(db::Connection& c, pugi::xml_node root, long long position, std::vector<ReceivedChange>& changes,
+                      ItemDeletions& deletedItems, std::string& batch, std::string& why) {
+  const LogShape& shape = kItemsShape;
   long long previous = 0;
   int n = 0;
   std::map<std::string, std::optional<ColumnRule>> rules;
@@ -81,10 +81,9 @@ bool CheckChanges(db::Connection& c, pugi::xml_node root, const LogShape& shape,
     if (pid <= position) continue;  // received before
     ReceivedChange ch{pid, n, batch, {}};
     ReplayStatement& st = ch.st;
-    if (!ParseChange(batch, log, st, why)) {
+    if (!ParseChange(batch, ChangeLog::Items, st, why)) {
       // The statement and the parser's words go to the log; the user reads which change.
-      LogLine(std::string(log == ChangeLog::Items ? "Item_Log_Changes_Import (" : "Items_Stock_Log_Changes_Import (") +
-              text::Excerpt(batch) + ")Error:" + why);
+      LogLine(std::string(kItemsLogPrefix) + text::Excerpt(batch) + ")Error:" + why);
       why = text::NotReplayable(pid);
       return false;
     }
@@ -98,10 +97,6 @@ bool CheckChanges(db::Connection& c, pugi::xml_node root, const LogShape& shape,
         return false;
       }
     }
-    if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store)) {
-      why = text::OtherStore(pid, static_cast<int>(store));
-      return false;
-    }
     if (st.kind == ReplayStatement::Kind::Delete && db::SameName(st.table, "Items"))
       if (const auto id = ChangeValue(st, "Item_id", true)) deletedItems[id->AsString()].push_back(pid);
     changes.push_back(std::move(ch));
@@ -110,82 +105,43 @@ bool CheckChanges(db::Connection& c, pugi::xml_node root, const LogShape& shape,
   return true;
 }
 
-// Replays the changes of a package; see TImportVoucher. A store's stock changes go in one
-// unit; the item changes a slice at a time (ItemChangeSlices.h).
-bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg,
-                 std::string& Notice) {
-  const LogShape& shape = log == ChangeLog::Items ? kItemsShape : kStockShape;
-  const std::string logPrefix = log == ChangeLog::Items ? "Item_Log_Changes_Import (" : "Items_Stock_Log_Changes_Import (";
+// Replays the item changes of a package; see TImportVoucher. Checked whole by reading
+// alone, then written a slice at a time (ItemChangeSlices.h); what the caller did before is
+// kept, as the slices would keep it. (A store's stock changes: StockChangeImport.cpp.)
+bool ReadItemChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, std::string& ErrorMsg, std::string& Notice) {
   std::string batch;
   auto failed = [&](const std::string& why) {
     ErrorMsg = why;
-    LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + why);
+    LogLine(kItemsLogPrefix + text::Excerpt(batch) + ")Error:" + why);
     return false;
   };
   // The database's own words go to the log; the user reads what they mean for the package.
   auto refusedByDb = [&](const std::string& dbText) {
-    LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(dbText));
-    return failed(text::DatabaseRefused(shape.root));
+    LogLine(kItemsLogPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(dbText));
+    return failed(text::DatabaseRefused(kItemsShape.root));
   };
   pugi::xml_document doc;
-  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, shape.root);
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, kItemsShape.root);
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const pugi::xml_node root = doc.document_element();
   std::string why;
-  long long store = 0;
-  if (log == ChangeLog::Stock) {
-    int64_t s = 0;
-    if (!ReadInt(root, "Store_Id", s, why)) return failed(why);
-    if (s <= 0) return failed(text::StoreNotAbove0(root.attribute("Store_Id").value()));
-    store = s;
-  }
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   std::vector<ReceivedChange> changes;
   ItemDeletions deletedItems;
-
-  if (log == ChangeLog::Items) {
-    // Checked whole by reading alone, then written a slice at a time; what the caller did
-    // before is kept, as the slices would keep it.
-    if (c->inUnitOfWork() && !c->commit()) return refusedByDb(c->lastError());
-    ItemsLogHeld held;
-    if (!ReadItemsLogHeld(*c, held, why)) return refusedByDb(why);
-    if (!CheckChanges(*c, root, shape, log, store, held.whole, changes, deletedItems, batch, why)) return failed(why);
-    const ItemChangesWritten w = WriteItemChanges(Conn, *c, changes, std::move(deletedItems), held);
-    if (!w.ok) {
-      batch = w.stoppedAt ? w.stoppedAt->batch : std::string();
-      if (!w.dbWords.empty()) LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(w.dbWords));
-      return failed(w.error);
-    }
-    Notice = w.notice;
-    if (!Notice.empty()) LogLine(logPrefix + ")" + Notice);
-    return true;
+  if (c->inUnitOfWork() && !c->commit()) return refusedByDb(c->lastError());
+  ItemsLogHeld held;
+  if (!ReadItemsLogHeld(*c, held, why)) return refusedByDb(why);
+  if (!CheckItemChanges(*c, root, held.whole, changes, deletedItems, batch, why)) return failed(why);
+  const ItemChangesWritten w = WriteItemChanges(Conn, *c, changes, std::move(deletedItems), held);
+  if (!w.ok) {
+    batch = w.stoppedAt ? w.stoppedAt->batch : std::string();
+    if (!w.dbWords.empty()) LogLine(kItemsLogPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(w.dbWords));
+    return failed(w.error);
   }
-
-  PackageTx tx(*c);
-  if (!tx.begun()) return refusedByDb(tx.error());
-  // One import of a store's log at a time, so two sessions never both apply a change.
-  const std::string positionName = StockLogPosition(store);
-  if (!c->lockNextKey("Options", positionName)) return refusedByDb(c->lastError());
-  const db::Value stored = ReadOption(Conn, positionName, db::Value("0"), -1);
-  const long long position = ParseInt(stored.AsString()).value_or(0);
-  // Every change read and held to its columns' rules before any is applied.
-  if (!CheckChanges(*c, root, shape, log, store, position, changes, deletedItems, batch, why)) return failed(why);
-  long long applied = 0;
-  for (const ReceivedChange& ch : changes) {
-    batch = ch.batch;
-    const ChangeOutcome o = ApplyChange(*c, log, ch, nullptr);
-    if (o.kind == ChangeOutcome::Kind::Failed) return refusedByDb(o.why);
-    if (o.kind == ChangeOutcome::Kind::Refused) {
-      if (!o.dbWords.empty()) LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(o.dbWords));
-      return failed(o.why);
-    }
-    applied = ch.pid;
-  }
-  if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))
-    return refusedByDb(Conn.ErrorMessage);
-  if (!tx.commit()) return refusedByDb(tx.error());
+  Notice = w.notice;
+  if (!Notice.empty()) LogLine(kItemsLogPrefix + std::string(")") + Notice);
   return true;
 }
 
@@ -211,7 +167,7 @@ std::string TExpVoucher::Item_Stock_Log_Changes_Export(Tx11AdoConnection& Conn, 
 bool TImportVoucher::Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
   ErrorMsg.clear();
   Notice.clear();
-  return ReadChanges(Conn, XmlStr, ChangeLog::Items, ErrorMsg, Notice);
+  return ReadItemChanges(Conn, XmlStr, ErrorMsg, Notice);
 }
 
 // The stock changes' reader: StockChangeImport.cpp.

@@ -2,6 +2,7 @@
 // order: a filter on the item code keeps only the matching lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,12 +182,16 @@ TEST_P(BigSheet, PrintsAndExportsPastTheKeyPresssLimit) {
   for (const char* total : {"20,000.00", "10,000.00", "-10,000.00", "-5,000.00"})
     EXPECT_NE(printed.text.find(total), std::string::npos) << total;
   // A print of this length shows how far it has come, page by page, and closes the window.
+  // On a busy machine the read may take long enough to show its own window first; every
+  // window shown is closed.
   const auto shown = progressShown(s);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].caption, "Preparing the print");
-  EXPECT_GE(shown[0].pos, 20);
-  EXPECT_EQ(shown[0].text, "Page " + std::to_string(shown[0].pos));
-  EXPECT_TRUE(shown[0].closed);
+  const auto pages = std::find_if(shown.begin(), shown.end(),
+                                  [](const ShownProgress& p) { return p.caption == "Preparing the print"; });
+  ASSERT_NE(pages, shown.end());
+  EXPECT_GE(pages->pos, 20);
+  EXPECT_EQ(pages->text, "Page " + std::to_string(pages->pos));
+  for (const ShownProgress& p : shown) EXPECT_TRUE(p.closed) << p.caption;
+  EXPECT_LE(shown.size(), 2u);
 
   ReportRun exported = reportkit::RunPrint(s, [] { CallPrint("ExportStocktaking", {1, 70, "", ""}); });
   EXPECT_TRUE(exported.messages.empty()) << exported.messages[0];

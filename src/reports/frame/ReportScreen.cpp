@@ -186,12 +186,12 @@ void TReportScreen::RunReport(TReportOutput output) {
   // statements work out by reading.
   Tx11AdoConnection* conn = SessionConn();
   db::Connection* db = conn && conn->Connected() ? conn->Db() : nullptr;
-  bool ownUnit = false;
-  if (db && !db::BeginLongRead(*db, ownUnit)) RaiseDbError(db->lastError(), this);
+  db::LongRead read;
+  if (!read.Begin(db)) RaiseDbError(db->lastError(), this);
   // A run that keeps the person waiting shows its window while the database reads.
   TReadingWindow reading(setup_.Title.pick(SessionIsRTL()));
   OpenData(lastCriteria_);
-  if (ownUnit) db->commit();
+  read.End();
   reading.End();
 
   TfrxReport rep;

@@ -187,6 +187,10 @@ void TPurchaseItemsLacking::FillItemLacking() {
   // A store's whole reorder list: each statement may take the long limit.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   const TDocumentKey key = CurrentKey();
+  // The header saved above is kept, as the slices below would keep it, before the store's
+  // reorder list is read without the write lock: every till saves while it reads.
+  db::LongRead read;
+  if (!read.Begin(&BuyingConnection())) RaiseDbError(BuyingConnection().lastError(), this);
   // Items the list holds already (in any unit) are asked for: a fill that was cut short, or
   // a list begun by hand, goes on with the others.
   const auto items = BuyingQuery(
@@ -197,6 +201,7 @@ void TPurchaseItemsLacking::FillItemLacking() {
       "GROUP BY Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order "
       "HAVING SUM(Items_stock.Qty_in - Items_stock.Qty_out) <= Items.Qty_ask ORDER BY Items.Item_id",
       {key.Store_id, key.Store_id, key.Trans_id});
+  if (!read.End()) RaiseDbError(BuyingConnection().lastError(), this);
   db::Connection& c = BuyingConnection();
   db::Dataset& l = Lines();
   TTaskRun run(c, FillTaskName(key));

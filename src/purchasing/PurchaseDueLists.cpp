@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
@@ -210,11 +211,24 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
   return true;
 }
 
+namespace {
+
+// Every unpaid invoice of every store: read without the write lock, every till saving while
+// the list reads.
+void openWithoutWriteLock(TPurchaseDueList& f) {
+  Tx11AdoConnection* conn = SessionConn();
+  db::LongRead read;
+  if (!read.Begin(conn ? conn->Db() : nullptr)) RaiseDbError(conn->Db()->lastError(), &f);
+  f.OpenList();
+}
+
+}  // namespace
+
 void ShowNotPaiedPurchaseForm() {
   if (!CheckOpenPermission(kNotPaidKey)) return;
   auto& f = ui::FormInstance<TNotPaiedPurchaseForm>();
   if (f.closed()) return;
-  f.OpenList();
+  openWithoutWriteLock(f);
   f.ShowModal([](int) {});
 }
 
@@ -222,7 +236,7 @@ void ShowPostPonedPurchaseForm() {
   if (!CheckOpenPermission(kPostponedKey)) return;
   auto& f = ui::FormInstance<TPostPonedPurchaseForm>();
   if (f.closed()) return;
-  f.OpenList();
+  openWithoutWriteLock(f);
   f.ShowModal([](int) {});
 }
 

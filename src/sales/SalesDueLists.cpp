@@ -22,6 +22,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/LongTask.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -188,6 +190,10 @@ void TSalesDueList::openList() {
     // Every invoice still to be paid, of every store: a big pharmacy's hundred thousand
     // take longer to read than a key press may wait.
     db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+    // Read without the write lock: every till saves while the list reads.
+    db::LongRead read;
+    if (!read.Begin(ds->connection()))
+      throw std::runtime_error(ui::DatabaseReadFailureText(ds->connection()->lastError(), {}));
     ds->Open();
   } catch (const std::exception& e) {
     ShowFailure(this, e);

@@ -16,6 +16,26 @@ const std::string kOpening = "ROUND(" + Z("End_debits") + " - " + Z("End_credits
 
 }  // namespace
 
+db::Statement MonthAsOpened(const std::string& table, const std::string& keyColumn, int Year_id, int Month_id) {
+  // Amounts are written with four decimals so that both arms read as money on both engines;
+  // the month's own rows come last, whose columns give the derived table its declared types.
+  const std::string& k = keyColumn;
+  const std::string debit = "CASE WHEN o.b > 0 THEN o.b ELSE 0.0000 END";
+  const std::string credit = "CASE WHEN o.b < 0 THEN -o.b ELSE 0.0000 END";
+  db::Statement s;
+  s.sql = "SELECT o." + k + ", CAST(? AS INTEGER) AS Year_id, CAST(? AS INTEGER) AS Month_id, " + debit +
+          " AS Start_debits, " + credit + " AS Start_credits, 0.0000 AS Trans_debits, 0.0000 AS Trans_credits, " +
+          debit + " AS End_debits, " + credit + " AS End_credits FROM (SELECT l." + k + ", ROUND(" +
+          Z("l.End_debits") + " - " + Z("l.End_credits") + ", 4) AS b FROM " + table + " l JOIN (SELECT " + k +
+          ", MAX(" + kMonthKey + ") AS m FROM " + table + " WHERE " + kMonthKey + " < ? GROUP BY " + k +
+          ") p ON l." + k + " = p." + k + " AND l.Year_id * 100 + l.Month_id = p.m) o WHERE NOT EXISTS (SELECT 1 FROM " +
+          table + " x WHERE x." + k + " = o." + k + " AND x.Year_id = ? AND x.Month_id = ?) UNION ALL SELECT " + k +
+          ", Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits FROM " +
+          table + " WHERE Year_id = ? AND Month_id = ?";
+  s.params = {Year_id, Month_id, Year_id * 100 + Month_id, Year_id, Month_id, Year_id, Month_id};
+  return s;
+}
+
 bool EnsureMonthRow(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id, std::string& error) {
   const std::string where = KeyWhere(key);
   std::string columns, marks;

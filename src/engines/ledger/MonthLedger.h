@@ -54,6 +54,14 @@ bool PostingKeepsNonNegative(db::Connection& conn, const MonthLedgerKey& key, in
 PostOutcome PostToMonth(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
                         Currency Debits, Currency Credits, BalanceGuard guard, std::string& error);
 
+// The month of a ledger kept by one key column, as it reads once every key with an earlier
+// row has its own row for the month (what EnsureMonthRow opens), worked out by reading
+// alone: the month's own rows, and for each key whose latest row is earlier, a row opened and
+// closed at that row's net closing value with nothing moved. The SQL of a derived table with
+// the ledger's columns (the key, Year_id, Month_id and the three pairs), its values bound in
+// order. A report reads the month this way without taking a lock or writing a row.
+db::Statement MonthAsOpened(const std::string& table, const std::string& keyColumn, int Year_id, int Month_id);
+
 // The account row that follows the End pair of the key's latest month (Debits, Credits).
 struct AccountRowRefresh {
   std::string table;   // "Customers", "Vendors"

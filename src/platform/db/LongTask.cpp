@@ -19,6 +19,11 @@ std::function<void()>& sliceRead() {
   return hook;
 }
 
+std::function<void()>& longReadEnd() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 void runHook(std::function<void()>& which) {
   std::function<void()> hook;
   {
@@ -64,6 +69,27 @@ bool BeginLongRead(Connection& c, bool& own) {
   if (!c.beginReadUnit()) return false;
   own = true;
   return true;
+}
+
+bool LongRead::Begin(Connection* c) {
+  End();
+  if (!c) return true;
+  if (!BeginLongRead(*c, own_)) return false;
+  c_ = c;
+  return true;
+}
+
+bool LongRead::End() {
+  Connection* c = std::exchange(c_, nullptr);
+  if (!c) return true;
+  runHook(longReadEnd());
+  const bool own = std::exchange(own_, false);
+  return !own || !c->inUnitOfWork() || c->commit();
+}
+
+void SetLongReadHook(std::function<void()> hook) {
+  std::lock_guard lk(hookMutex);
+  longReadEnd() = std::move(hook);
 }
 
 int SliceRows(int normal) {

@@ -37,6 +37,35 @@ SliceEnd RunSlices(Connection& c, const std::function<SliceEnd()>& slice, std::s
 // are in); false, with c.lastError(), when the commit or the begin failed.
 bool BeginLongRead(Connection& c, bool& own);
 
+// The unit of a long read for the span of a scope: Begin starts it (BeginLongRead) and End,
+// or the end of the scope, ends the unit begun here once the rows are in. Before it ends, the
+// hook set by SetLongReadHook runs with the read's unit still open (tests hold a read there
+// while another session saves). Lists and screens whose read grows with the database (a due
+// list, a fill's candidates) read through one, as a report's run and a print do.
+class LongRead {
+ public:
+  LongRead() = default;
+  explicit LongRead(Connection* c) { Begin(c); }
+  ~LongRead() { End(); }
+  LongRead(const LongRead&) = delete;
+  LongRead& operator=(const LongRead&) = delete;
+  // False, with c->lastError(), when the unit could not begin; true without a connection.
+  bool Begin(Connection* c);
+  // Ends the read: the hook runs, then a unit begun here commits (it wrote nothing). False,
+  // with the connection's lastError(), when that commit failed.
+  bool End();
+  // Begun on a connection and not ended yet.
+  bool Reading() const { return c_ != nullptr; }
+
+ private:
+  Connection* c_ = nullptr;
+  bool own_ = false;
+};
+
+// Runs inside every LongRead just before it ends, the read's unit still open. Process-wide;
+// empty for none.
+void SetLongReadHook(std::function<void()> hook);
+
 // Returns once the writers of other connections of this process that were waiting for
 // c's lock have had their turn (SQLite, whose waiters poll for a freed lock); at once where
 // the database hands a freed lock to the next in line by itself.

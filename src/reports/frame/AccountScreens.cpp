@@ -3,7 +3,7 @@
 #include <charconv>
 #include <memory>
 
-#include "engines/ledger/CashLedger.h"
+#include "engines/ledger/MonthLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
@@ -19,6 +19,8 @@
 namespace {
 
 bool vendorKind(TPartyKind k) { return k == TPartyKind::Vendor; }
+
+std::string ledgerTable(TPartyKind k) { return vendorKind(k) ? "Vendors_ledger" : "Cust_ledger"; }
 
 // A whole number typed, or 0.
 int numberOf(const std::string& text) {
@@ -138,9 +140,8 @@ TAccountLedgerScreen::TAccountLedgerScreen(TAccountScreenDecl decl)
                      .ScreenKey = decl.ScreenKey,
                      .Title = decl.Title,
                      .Template = decl.Template,
-                     .Select = decl.Select,
-                     .OrderBy = decl.OrderBy,
-                     .Writes = true}),
+                     .Select = decl.Select + " From " + ledgerTable(decl.Kind) + " " + decl.Join,
+                     .OrderBy = decl.OrderBy}),
       decl_(std::move(decl)) {
   const bool vendor = vendorKind(decl_.Kind);
   Fx.SetItems({
@@ -153,7 +154,7 @@ TAccountLedgerScreen::TAccountLedgerScreen(TAccountScreenDecl decl)
        vendor ? "Incorrect vendor number." : "Incorrect Customer number."},
       {7, "من فضلك حدد حالة السجلات.", "Please specify records status."},
   });
-  const std::string table = vendor ? "Vendors_ledger" : "Cust_ledger";
+  const std::string table = ledgerTable(decl_.Kind);
   auto& month = Criterion<TLedgerMonthCriterion>(table);
   Year_id = month.Year;
   Month_id = month.Month;
@@ -169,23 +170,19 @@ TAccountLedgerScreen::TAccountLedgerScreen(TAccountScreenDecl decl)
 }
 
 void TAccountLedgerScreen::OpenData(const BoundCriteria& where) {
-  // Every account with history gets its row for the month, carrying its balance; the rows
-  // already there keep their movements. The run's unit holds the refresh and the read.
-  TUniMainModule* m = UniMainModule();
-  Tx11AdoConnection* conn = SessionConn();
-  std::unique_ptr<TCashLedger> own;
-  TCashLedger* ledger = m && m->CashAdm ? m->CashAdm.get() : nullptr;
-  if (!ledger && conn) {
-    own = TCashLedger::CreateUser(*conn);
-    ledger = own.get();
-  }
-  if (!ledger) RaiseError(LangText("دفتر الحسابات غير متاح.", "The ledger is not available."), this);
-  const int year = numberOf(Year_id->Text), month = numberOf(Month_id->selectedKey());
-  ledger->ErrorMsg.clear();
-  if (vendorKind(decl_.Kind)) ledger->UpdateVendorLedgerRep(year, month);
-  else ledger->UpdateCustLedgerRep(year, month);
-  if (!ledger->ErrorMsg.empty()) RaiseError(ledger->ErrorMsg, this);
-  TReportScreen::OpenData(where);
+  // Every account with history before the month is listed with the row the ledger would
+  // open for it, read in the run's one state: nothing is written, so a run never holds
+  // the write lock or an account's ledger lock while it reads.
+  const bool vendor = vendorKind(decl_.Kind);
+  const std::string table = ledgerTable(decl_.Kind);
+  const db::Statement month = ledger::MonthAsOpened(table, vendor ? "Vendor_id" : "Cust_id",
+                                                    numberOf(Year_id->Text), numberOf(Month_id->selectedKey()));
+  db::Statement run{decl_.Select + " From (" + month.sql + ") " + table + " " + decl_.Join +
+                        (where.empty() ? std::string() : " Where " + where.sql) + OrderBy(),
+                    month.params};
+  run.params.insert(run.params.end(), where.params.begin(), where.params.end());
+  SetLastStatement(run);
+  OpenQuery(Setup().Dataset, run.sql, run.params);
 }
 
 TAccountBalanceScreen::TAccountBalanceScreen(TAccountScreenDecl decl)

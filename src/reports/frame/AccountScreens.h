@@ -1,7 +1,8 @@
 #pragma once
 // The account positions of vendors and customers, twin screens each:
 // - TAccountLedgerScreen (TRep424, TRep431): the monthly ledger of one year and month, every
-//   account with history carried into that month by the ledger engine before it is read;
+//   account with history carried into that month as the ledger engine would open it, worked
+//   out in the run's statement (the run reads, it writes no row);
 // - TAccountBalanceScreen (TRep425, TRep433): the current balances, all, creditors or debtors.
 // A twin states its names; the criteria, the refresh and the run are here.
 #include <string>
@@ -18,7 +19,10 @@ struct TAccountScreenDecl {
   std::string FormName, ScreenKey, Template;
   ui::BiStr Title;
   ui::BiStr PartyCaption;  // the party list's check box
+  // The balance twins: the whole statement up to its conditions; the ledger twins: the
+  // column list, Join holding what follows the ledger's month.
   std::string Select, OrderBy;
+  std::string Join = "";
 };
 
 class TAccountLedgerScreen : public TReportScreen {

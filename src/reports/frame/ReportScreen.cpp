@@ -181,29 +181,17 @@ void TReportScreen::RunReport(TReportOutput output) {
   lastCriteria_ = BuildCriteria();
 
   // The statements of a run read one state of the database: a unit of its own that holds
-  // no write lock (everyone else saves meanwhile), ended as soon as the rows are in (a run
-  // writes nothing, so ending it commits nothing). A run that writes takes a writing unit.
+  // no write lock (everyone else saves meanwhile), ended as soon as the rows are in. A run
+  // never writes: what a report shows as brought up to date (a ledger's month) its
+  // statements work out by reading.
   Tx11AdoConnection* conn = SessionConn();
   db::Connection* db = conn && conn->Connected() ? conn->Db() : nullptr;
-  bool ownUnit = false;
-  if (db && setup_.Writes) {
-    ownUnit = !db->inUnitOfWork();
-    if (ownUnit && !db->beginUnit()) RaiseDbError(db->lastError(), this);
-  } else if (db && !db::BeginLongRead(*db, ownUnit)) {
-    RaiseDbError(db->lastError(), this);
-  }
+  db::LongRead read;
+  if (!read.Begin(db)) RaiseDbError(db->lastError(), this);
   // A run that keeps the person waiting shows its window while the database reads.
   TReadingWindow reading(setup_.Title.pick(SessionIsRTL()));
-  // A run that writes keeps its unit until the report is out; leaving early undoes it.
-  struct UnitEnd {
-    db::Connection* db;
-    bool open;
-    ~UnitEnd() {
-      if (open && db->inUnitOfWork()) db->rollback();
-    }
-  } unitEnd{db, ownUnit && setup_.Writes};
   OpenData(lastCriteria_);
-  if (ownUnit && !setup_.Writes) db->commit();
+  read.End();
   reading.End();
 
   TfrxReport rep;
@@ -212,10 +200,6 @@ void TReportScreen::RunReport(TReportOutput output) {
   for (const auto& c : criteria_) c->Publish(rep);
   for (const auto& [name, value] : variables_) rep.setTextVariable(name, value());
   PrepareReport(rep);
-  if (unitEnd.open) {
-    if (!db->commit()) RaiseDbError(db->lastError(), this);
-    unitEnd.open = false;
-  }
   std::vector<std::unique_ptr<report::DatasetRowSource>> rows;
   for (const auto& [name, ds] : datasets_) {
     rows.push_back(std::make_unique<report::DatasetRowSource>(*ds, name));

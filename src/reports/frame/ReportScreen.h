@@ -58,9 +58,6 @@ struct TReportSetup {
   std::string Select;       // the statement up to its conditions
   std::string OrderBy;      // appended after them (begins with a blank)
   std::string Dataset = "dbx";  // the name the template reads the rows by
-  // The run writes (a ledger brought up to date before it is read): its unit of work
-  // holds until the report is shown, and a run that ends earlier leaves nothing written.
-  bool Writes = false;
 };
 
 struct TReportAsk {

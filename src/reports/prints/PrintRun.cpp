@@ -27,11 +27,7 @@ db::Connection* sessionDb() {
 
 TPrintRun::TPrintRun() : longWork_(db::LongWorkAnswerLimit()) {}
 
-TPrintRun::~TPrintRun() {
-  // A print writes nothing: ending its own unit commits nothing.
-  if (ownUnit_)
-    if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
-}
+TPrintRun::~TPrintRun() = default;
 
 bool TPrintRun::Allowed(const std::string& ScreenKey, TPrintRight Right) {
   if (Right == TPrintRight::Message) return CheckOpenPermission(ScreenKey);
@@ -48,11 +44,7 @@ db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, co
   if (!db) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
   // The statements of one print read one state of the database, holding no write lock:
   // a whole store's print never stops a till's save.
-  if (!ownUnit_) {
-    bool began = false;
-    if (!db::BeginLongRead(*db, began)) RaiseDbError(db->lastError());
-    ownUnit_ = began;
-  }
+  if (!read_.Reading() && !read_.Begin(db)) RaiseDbError(db->lastError());
   // A print that keeps the person waiting shows its window while the database reads.
   if (!reading_) reading_ = std::make_unique<TReadingWindow>(LangText("طباعة", "Print"));
   auto ds = std::make_unique<db::Dataset>(db);
@@ -86,11 +78,8 @@ void TPrintRun::Show(const std::string& Template, int PrinterIndex) { show(Templ
 void TPrintRun::ShowSpreadsheet(const std::string& Template) { show(Template, -1, true); }
 
 void TPrintRun::show(const std::string& Template, int PrinterIndex, bool spreadsheet) {
+  read_.End();
   reading_.reset();
-  if (ownUnit_) {
-    if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
-    ownUnit_ = false;
-  }
   // A document not saved yet, or not there (another store's number), has no header: its
   // first statement finds no row, and a blank page would read as a document without lines.
   if (!datasets_.empty() && datasets_.front().second->IsEmpty())

@@ -20,6 +20,7 @@
 
 #include "frame/security/PrintRegistry.h"
 #include "platform/db/AnswerLimit.h"
+#include "platform/db/LongTask.h"
 #include "platform/db/Value.h"
 
 namespace db {
@@ -62,7 +63,9 @@ class TPrintRun {
   db::ScopedAnswerLimit longWork_;
   std::vector<std::pair<std::string, std::unique_ptr<db::Dataset>>> datasets_;
   std::vector<std::pair<std::string, std::string>> variables_;
-  bool ownUnit_ = false;
+  // The run's statements read one state of the database without the write lock, a whole
+  // store's print beside every till's save; ended (nothing written) once the rows are in.
+  db::LongRead read_;
   // Shown while the run's statements keep the person waiting; gone once its rows are in.
   std::unique_ptr<TReadingWindow> reading_;
 };

@@ -9,7 +9,8 @@ TRep424::TRep424()
           .Template = "424",
           .Title = {"أستاذ الموردين الشهري", "  Vendors' ledger"},
           .PartyCaption = {"كود أو أكواد الموردين", "Vendor code(s)"},
-          .Select = "Select Vendors_ledger.*, Vendors.Vendor_Code, Vendors.Vendor_name, Vendors.Vendor_nameE From Vendors_ledger Left Join Vendors On Vendors_ledger.Vendor_id = Vendors.Vendor_id",
-          .OrderBy = " Order By Vendors_ledger.Vendor_id"}) {}
+          .Select = "Select Vendors_ledger.*, Vendors.Vendor_Code, Vendors.Vendor_name, Vendors.Vendor_nameE",
+          .OrderBy = " Order By Vendors_ledger.Vendor_id",
+          .Join = "Left Join Vendors On Vendors_ledger.Vendor_id = Vendors.Vendor_id"}) {}
 
 void PrintRep424() { ShowReportScreen<TRep424>(); }

@@ -9,7 +9,8 @@ TRep431::TRep431()
           .Template = "431",
           .Title = {"أستاذ العملاء الشهري", "  Customers' ledger"},
           .PartyCaption = {"كود أو أكواد العملاء", "Customer Code(s)"},
-          .Select = "Select Cust_ledger.*, Customers.Cust_name, Customers.Cust_nameE, Customers.Cust_Code From Cust_ledger Left Join Customers On Cust_ledger.Cust_id = Customers.Cust_id",
-          .OrderBy = " Order By Cust_ledger.Cust_id"}) {}
+          .Select = "Select Cust_ledger.*, Customers.Cust_name, Customers.Cust_nameE, Customers.Cust_Code",
+          .OrderBy = " Order By Cust_ledger.Cust_id",
+          .Join = "Left Join Customers On Cust_ledger.Cust_id = Customers.Cust_id"}) {}
 
 void PrintRep431() { ShowReportScreen<TRep431>(); }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/web/TestClient.h"
+#include "support/Patience.h"
 
 
 namespace programtest {
@@ -69,7 +70,7 @@ class Program {
       ::execv(exe.c_str(), argv);
       ::_exit(127);
     }
-    const auto until = Clock::now() + std::chrono::seconds(60);
+    const auto until = Clock::now() + testlimits::Patient(std::chrono::seconds(60));
     while (port_ == 0 && Clock::now() < until) {
       std::ifstream in(log_);
       std::string line;
@@ -169,13 +170,13 @@ class Browser {
     event(form, comp, "change", {{"value", text}});
     event(form, comp, "exit", {{"value", text}});
   }
-  // Reads until a message holding needle came (true) or the time is up.
+  // Reads until a message holding needle came (true) or the time (made this machine's) is up.
   bool waitFor(const std::string& needle, std::chrono::seconds limit = std::chrono::seconds(120)) {
     for (const auto& m : seen_)
       if (m.find(needle) != std::string::npos) return true;
-    const auto until = Clock::now() + limit;
+    const auto until = Clock::now() + testlimits::Patient(limit);
     while (Clock::now() < until) {
-      auto m = ws_.read(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+      auto m = ws_.readWithin(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
       if (!m) return false;
       note(*m);
       if (m->find(needle) != std::string::npos) return true;

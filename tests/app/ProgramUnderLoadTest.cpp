@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/ProgramClient.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST(ProgramUnderLoad, SessionsThatOnlySayHelloLeaveHandlesForTheLogin) {
     Browser b(p.port());
     b.hello();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The program lets each go once its browser closed.
+  testlimits::WaitUntil([&] { return p.handles() < before + 16; });
   EXPECT_LT(p.handles(), before + 16) << p.console();
 
   Browser admin(p.port());

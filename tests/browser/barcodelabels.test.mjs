@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, patient } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -29,7 +29,7 @@ after(async () => {
 const sql = (text) => sqlite(program, text);
 const viewers = () => page.locator('[data-form-name="FormUrlView"]');
 async function until(check) {
-  for (let i = 0; i < 100 && !(await check()); i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(100) && !(await check()); i++) await page.waitForTimeout(100);
   assert.ok(await check());
 }
 // The text of the newest viewer's PDF.

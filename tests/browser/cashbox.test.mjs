@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, root, expectBooksBalance, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -27,13 +27,13 @@ const sql = (statement) => execFileSync('sqlite3', [database(), statement]).toSt
 const cash = () => Number(sql('SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM Cash_ledger;'));
 
 async function waitFor(check, expected) {
-  for (let i = 0; i < 50 && check() !== expected; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && check() !== expected; i++) await page.waitForTimeout(100);
   assert.equal(check(), expected);
 }
 
 async function labelIs(name, text) {
   const label = comp('DailyTrans', name);
-  for (let i = 0; i < 50 && (await label.textContent()).trim() !== text; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && (await label.textContent()).trim() !== text; i++) await page.waitForTimeout(100);
   assert.equal((await label.textContent()).trim(), text);
 }
 

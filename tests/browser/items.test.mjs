@@ -4,7 +4,7 @@
 // in order (the first one logs the administrator in).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -72,7 +72,7 @@ test('a unit of measure is added with its English name in both columns', async (
   await page.keyboard.press('Enter');
   await comp('ListUnits', 'G').locator('.k-tr', { hasText: 'Strip' }).waitFor();
   let stored = '';
-  for (let i = 0; i < 50 && !stored; i++) {
+  for (let i = 0; i < patient(50) && !stored; i++) {
     stored = sqlite(program, "SELECT Item_id || '|' || Name_a || '|' || Name_e FROM LUnit WHERE Name_e = 'Strip'");
     if (!stored) await page.waitForTimeout(100);
   }
@@ -204,7 +204,7 @@ test('a unit added from the keyboard goes into its own new row, and a unit that 
     await page.keyboard.press('Enter');
   }
   await item('G2').locator('.k-tr', { hasText: 'Tape' }).waitFor();
-  for (let i = 0; i < 50 && unitRows() !== '10|1.0|10.0|12.5\n11|3.0|15.0|20.0'; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && unitRows() !== '10|1.0|10.0|12.5\n11|3.0|15.0|20.0'; i++) await page.waitForTimeout(100);
   assert.equal(unitRows(), '10|1.0|10.0|12.5\n11|3.0|15.0|20.0', 'the new row holds what was typed; the box is as it was');
 
   // A unit that does not exist: refused as it is typed, with a message, and nothing stored.

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startProgramPage, formsOn } from './harness.mjs';
+import { startProgramPage, formsOn, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -155,7 +155,7 @@ test('a user created with screen rights logs in and is refused a screen without 
         r.querySelector('[data-field="CanOperate"] .k-check').classList.contains('k-on'),
       ])));
   const until = async (want) => {
-    for (let i = 0; i < 100 && !want(await openRights()); i++) await sleep(100);
+    for (let i = 0; i < patient(100) && !want(await openRights()); i++) await sleep(100);
     return openRights();
   };
   assert.ok(Object.values(await openRights()).every(Boolean));

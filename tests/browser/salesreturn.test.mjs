@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite, expectBooksBalance, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell, pickRow;
@@ -104,7 +104,7 @@ test('boxes a customer brought back go into stock and off his balance', async ()
   assert.match(await box.locator('.k-dialog-text').textContent(), /Attempt to delete transaction number \(1\)/);
   await box.getByRole('button', { name: 'Yes' }).click();
   await box.waitFor({ state: 'detached' });
-  for (let i = 0; i < 50 && stock() !== '80.0'; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && stock() !== '80.0'; i++) await page.waitForTimeout(100);
   assert.equal(stock(), '80.0');
   assert.equal(balance(), 360);
   assert.equal(sqlite(program, 'SELECT Qty_in FROM Trans_b WHERE Trans_type = 7;'), '0.0');

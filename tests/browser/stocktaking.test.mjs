@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import {
   startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, printedText,
   capsulesBoughtInBoxesOf28,
+  patient,
 } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -42,7 +43,7 @@ async function answer(text, button) {
   await dialog.waitFor({ state: 'detached' });
 }
 async function until(check) {
-  for (let i = 0; i < 100 && !(await check()); i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(100) && !(await check()); i++) await page.waitForTimeout(100);
   assert.ok(await check());
 }
 
@@ -206,7 +207,7 @@ test('a count filled, corrected, read from a collector file, converted, exported
 // Reads a progress window's text while it shows (it goes away as soon as its work ends).
 async function progressText(caption) {
   const shown = await page.waitForFunction((c) => [...document.querySelectorAll('.k-progress-box')]
-    .map((b) => b.textContent).find((t) => t.startsWith(c)), caption, { timeout: 60000 });
+    .map((b) => b.textContent).find((t) => t.startsWith(c)), caption, { timeout: patient(60000) });
   return (await shown.jsonValue()).slice(caption.length);
 }
 

@@ -9,7 +9,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, patient } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -37,7 +37,7 @@ const labelText = (name, text) =>
 
 // Waits until the box shows the value.
 async function valueOf(name, value) {
-  for (let i = 0; i < 100 && (await input('StockTransfer', name).inputValue()) !== value; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(100) && (await input('StockTransfer', name).inputValue()) !== value; i++) await page.waitForTimeout(100);
   assert.equal(await input('StockTransfer', name).inputValue(), value);
 }
 

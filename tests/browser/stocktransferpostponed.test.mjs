@@ -3,7 +3,7 @@
 // boxes of 12; the plan is kept, and no stock moves.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, cellShows, gridCell;
@@ -26,7 +26,7 @@ const cellText = (row, field, text) => cellShows('StockTransferPostponed', row, 
 
 // Waits until the box shows the value.
 async function valueOf(name, value) {
-  for (let i = 0; i < 100 && (await input('StockTransferPostponed', name).inputValue()) !== value; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(100) && (await input('StockTransferPostponed', name).inputValue()) !== value; i++) await page.waitForTimeout(100);
   assert.equal(await input('StockTransferPostponed', name).inputValue(), value);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/controls/Label.h"
 #include "mainlink/MethodAdminClient.h"
 #include "mainlink/exchange/ExpVoucher.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
       boxText = b->lblWhat->Caption.en;
       if (b->OnCancel) b->OnCancel();
     }
-    for (int i = 0; i < 1200 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testlimits::WaitUntil([&] { return release.load(); });
     served = true;
     c.SetResult(TServedCall::StreamValue("not reached"));
   });
@@ -365,7 +366,7 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
   EXPECT_TRUE(!box || box->closed()) << "the box closes with the outcome";
   EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
   EXPECT_EQ(l.rows(kLogRows), LogLines({{6, 0}}));
-  for (int i = 0; i < 400 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testlimits::WaitUntil([&] { return served.load(); });
 }
 
 TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatASendAgainCompletesOnce) {
@@ -414,21 +415,21 @@ TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatA
         } catch (const std::exception&) {
         }
       }).detach();
-      for (int i = 0; i < 100 && !*storesAnswered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      answeredMeanwhile = storesAnswered->load();
+      answeredMeanwhile = testlimits::WaitUntil([&] { return storesAnswered->load(); }, std::chrono::seconds(30));
       ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
       if (box && !box->closed()) {
         auto* b = static_cast<TLinkTransferBox*>(box);
         boxText = b->lblWhat->Caption.en;
         if (b->OnCancel) b->OnCancel();
       }
-      for (int i = 0; i < 100 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      testlimits::WaitUntil([&] { return release.load(); });
       served = true;
       call.SetResult(false);
     });
-    const auto start = std::chrono::steady_clock::now();
+    // The main stock answers only once the test saw the command end (or after a minute, when
+    // it never does).
     EXPECT_FALSE(l.withDone(c.send));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9)) << "Cancel does not wait for the answer";
+    EXPECT_FALSE(served) << "Cancel does not wait for the answer";
     release = true;
     EXPECT_TRUE(answeredMeanwhile) << "the session's link waited behind the transfer";
     EXPECT_EQ(boxText, c.boxFirstLine + "\r\nThis may take up to 5 minutes; you may go on working on other screens.");
@@ -442,7 +443,7 @@ TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatA
     if (c.mainRows) {
       EXPECT_EQ(l.main.rows(c.mainRows), mainBefore);
     }
-    for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testlimits::WaitUntil([&] { return served.load(); });
 
     // Sent again to the main stock as it serves: taken once.
     ServePackageMethods(l.main.service(), l.main.dir());

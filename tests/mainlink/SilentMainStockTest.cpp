@@ -19,6 +19,7 @@
 #include "mainlink/MethodAdminClient.h"
 #include "mainlink/ServerClasses.h"
 #include "platform/ui/controls/Label.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -31,18 +32,22 @@ constexpr const char* kStock =
     "Select Item_id, Batch_id, Qty_in, Qty_out From Items_stock Where Store_id = 5 Order By Item_id, Batch_id";
 constexpr const char* kLogRows = "Select Operation_Id, Operation_Status From Operation_Log Order By P_Id";
 
-// New connections give up an interactive call after 2 seconds and a whole transfer after a
+// New connections give up an interactive call after a few seconds (2 on a quiet machine, as
+// many more as this one needs to open a link that answers) and a whole transfer after a
 // minute, for the test's length.
 struct ShortLimits {
   ShortLimits() {
     TLinkLimits l = saved;
-    l.Connect = seconds(2);
-    l.Call = seconds(2);
+    l.Connect = call;
+    l.Call = call;
     l.Transfer = seconds(60);
     SetLinkLimits(l);
   }
   ~ShortLimits() { SetLinkLimits(saved); }
   const TLinkLimits saved = LinkLimits();
+  const seconds call = std::chrono::duration_cast<seconds>(testlimits::Patient(seconds(2)));
+  // How many seconds the words of a call given up name.
+  std::string callSeconds() const { return std::to_string(call.count()); }
 };
 
 // A branch linked to the main stock through the relay, its link open.
@@ -110,7 +115,8 @@ TEST_P(SilentMainStock, InteractiveCallsGiveUpWithinTheirLimitAndAnUploadIsCance
     // A call that shows its failure itself; the words name the limit that ended it.
     if (const auto shown = b.a.takeMessages(); why.empty() && !shown.empty()) why = shown.back();
     EXPECT_FALSE(went) << c.what;
-    EXPECT_NE(why.find("The main stock did not answer within 2 seconds. Nothing was changed."), std::string::npos)
+    EXPECT_NE(why.find("The main stock did not answer within " + limits.callSeconds() + " seconds. Nothing was changed."),
+              std::string::npos)
         << c.what << ": " << why;
   }
   EXPECT_FALSE(b.module().ConMain) << "a link that did not open is not used";
@@ -125,7 +131,9 @@ TEST_P(SilentMainStock, InteractiveCallsGiveUpWithinTheirLimitAndAnUploadIsCance
   EXPECT_FALSE(open);
   const auto shown = arabic.a.takeMessages();
   ASSERT_FALSE(shown.empty());
-  EXPECT_NE(shown.back().find("لم يرد المستودع الرئيسي خلال 2 ثانية. لم يتغير شيء."), std::string::npos) << shown.back();
+  EXPECT_NE(shown.back().find("لم يرد المستودع الرئيسي خلال " + limits.callSeconds() + " ثانية. لم يتغير شيء."),
+            std::string::npos)
+      << shown.back();
 
   // A package sent that the main stock never answered may have been taken: the user is not
   // told that nothing changed.

@@ -8,6 +8,7 @@
 #include "masters/ItemPicker.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "support/Patience.h"
 
 namespace masterstest {
 namespace {
@@ -105,7 +106,7 @@ TEST_P(ItemPick, SortListsAWholeBigPharmacyPastAKeyPresssLimit) {
   TUniFormSelectItem* p = show(0);
   ASSERT_NE(p, nullptr);
   const auto before = db::EventAnswerLimit();
-  db::SetEventAnswerLimit(std::chrono::milliseconds(50));
+  db::SetEventAnswerLimit(testlimits::Patient(std::chrono::milliseconds(50)));
   const bool byName = s->t().run([&] { p->Menu->items()[1]->OnClick(); }).empty();
   const std::vector<std::string> names = p->Rows() ? Column(*p->Rows(), "Name_e") : std::vector<std::string>{};
   const bool byNumber = s->t().run([&] { p->Menu->items()[0]->OnClick(); }).empty();

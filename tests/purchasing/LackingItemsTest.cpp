@@ -210,7 +210,7 @@ TEST_P(LackingItems, FillSavesSliceBySliceLettingOthersSaveAndKeepsWhatCameBefor
     EXPECT_FALSE(one->s.conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
     // Another session's save goes through at once: had the fill kept its unit (SQLite: the
     // write lock), it would wait out this limit and fail.
-    db::ScopedAnswerLimit beside(testlimits::kSaveBesideTask);
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     const auto w = other.conn().exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
                                      "VALUES (?, ?, 'م', 'Other', 1)",
                                      {10 + between, "W" + std::to_string(between)});

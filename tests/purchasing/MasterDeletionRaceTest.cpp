@@ -18,6 +18,7 @@
 #include "purchasing/PurchaseInvoice.h"
 #include "support/ExpectBooksBalance.h"
 #include "support/NamedRecordsScan.h"
+#include "support/Patience.h"
 
 namespace docstest {
 namespace {
@@ -117,14 +118,16 @@ class MasterDeletionRace : public testing::TestWithParam<db::Kind> {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       return !done.load();
     }
-    for (int i = 0; i < 200 && !done.load(); ++i) {
+    bool seen = false;
+    testlimits::WaitUntil([&] {
+      if (done.load()) return true;
       const auto r = seed->conn().query(
           "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()");
       EXPECT_TRUE(r.ok) << r.error;
-      if (r.scalar().AsInteger() > 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+      seen = r.scalar().AsInteger() > 0;
+      return seen;
+    });
+    return seen;
   }
 
   // The clerk's messages after the delete question.

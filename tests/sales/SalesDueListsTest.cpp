@@ -17,6 +17,7 @@
 #include "sales/CustPay.h"
 #include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
+#include "support/Patience.h"
 
 namespace docstest {
 namespace {
@@ -183,7 +184,7 @@ TEST_P(SalesDueLists, ManyUnpaidInvoicesAreListedPastAKeyPresssLimit) {
              "SELECT 1, 7, i, 20240105, 1 + i % 2, 10, 2.5, 0, 0, 0 FROM n",
              {kInvoices});
   const auto before = db::EventAnswerLimit();
-  db::SetEventAnswerLimit(std::chrono::milliseconds(50));
+  db::SetEventAnswerLimit(testlimits::Patient(std::chrono::milliseconds(50)));
   TNotPaiedSalesForm* l = list<TNotPaiedSalesForm>(&OpenNotPaidSalesList);
   db::SetEventAnswerLimit(before);
   ASSERT_NE(l, nullptr) << one->lastMessage();

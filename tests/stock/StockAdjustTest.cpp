@@ -712,7 +712,7 @@ TEST_P(AdjustFill, AnotherSessionSavesBetweenTheFillsSlices) {
   bool saved = false;
   db::SetBetweenSlicesHook([&] {
     if (between++ != 0) return;
-    db::ScopedAnswerLimit beside(testlimits::kSaveBesideTask);
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     db::Connection& c = other.conn();
     saved = c.beginUnit() &&
             c.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 1, 81, ?, 0)", {kJan}) &&
@@ -780,7 +780,7 @@ TEST(AdjustFillLockTable, FillsMoreBatchesThanTheServerCanLockAtOnceWhileAnother
     db::SetBetweenSlicesHook([&] {
       if (between++ != 0) return;
       // A receipt of 5 gloves into store 2 in a person's time.
-      db::ScopedAnswerLimit quick(std::chrono::milliseconds(2000));
+      db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
       db::Connection& c = other.conn();
       saved = c.beginUnit() &&
               c.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date, Deleted) VALUES (2, 1, 9, ?, 0)", {kJan}) &&

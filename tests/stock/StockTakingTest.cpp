@@ -27,6 +27,7 @@
 #include "stock/StockTaking.h"
 #include "stock/StocktakingFill.h"
 #include "support/ExpectBooksBalance.h"
+#include "support/SaveBesideTask.h"
 
 namespace docstest {
 namespace {
@@ -273,9 +274,9 @@ TEST_P(Stocktaking, FillGoesInSlicesThatLetOthersSaveAndSaysItIsDone) {
   int between = 0;
   db::SetBetweenSlicesHook([&] {
     ++between;
-    // Another session's save goes through at once between two slices; had the fill kept
+    // Another session's save goes through between two slices; had the fill kept
     // its unit (SQLite: the write lock), it would wait out this limit and fail.
-    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     other.exec("UPDATE Stores SET Store_nameE = ? WHERE Store_id = 2", {"Branch " + std::to_string(between)});
   });
   ASSERT_TRUE(one->event([&] { f->Fill(false); })) << one->lastMessage();
@@ -310,13 +311,15 @@ TEST_P(Stocktaking, FillRunsUnderTheLongLimit) {
   TStockTaking* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f));
-  // A key press's limit of a tenth of a second; the fill's own statements may take longer
-  // (here, one of 0.3 s between two slices on the fill's connection).
+  // A key press's short limit; the fill's own statements may take longer (here, one of three
+  // times that limit between two slices on the fill's connection).
   const auto before = db::EventAnswerLimit();
-  db::SetEventAnswerLimit(std::chrono::milliseconds(100));
+  const auto keyPress = testlimits::Patient(std::chrono::milliseconds(100));
+  db::SetEventAnswerLimit(keyPress);
+  const std::string longer = "SELECT pg_sleep(" + std::to_string(3 * keyPress.count() / 1000.0) + ")";
   db::SetSliceRows(1);
   bool answered = false;
-  db::SetBetweenSlicesHook([&] { answered = answered || one->s.conn().query("SELECT pg_sleep(0.3)").ok; });
+  db::SetBetweenSlicesHook([&] { answered = answered || one->s.conn().query(longer).ok; });
   const bool filled = one->event([&] { f->Fill(true); });
   db::SetEventAnswerLimit(before);
   EXPECT_TRUE(filled) << one->lastMessage();
@@ -436,7 +439,7 @@ TEST_P(Stocktaking, WorkPastTheAnswerLimitIsSaidAsTooLongInTheSessionsLanguage) 
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f));
   const auto before = db::EventAnswerLimit();
-  db::SetEventAnswerLimit(std::chrono::milliseconds(300));
+  db::SetEventAnswerLimit(testlimits::Patient(std::chrono::milliseconds(300)));
   for (bool arabic : {false, true}) {
     SCOPED_TRACE(arabic ? "Arabic" : "English");
     one->module->RTL = arabic;

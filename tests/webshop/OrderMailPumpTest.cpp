@@ -20,6 +20,7 @@
 #include "webshop/ItemWebEdit.h"
 #include "webshop/OrderMailPump.h"
 #include "webshop/OrderMailState.h"
+#include "support/Patience.h"
 
 namespace shoptest {
 namespace {
@@ -85,8 +86,7 @@ TEST_P(MailPump, EachFailedMailGoesOnceWhenDueWithNobodyWorking) {
   // From here no session does anything: only the server's pump.
   webshop::TOrderMailPump pump([this] { return shop.s.s.db.openAnother(); }, 50ms);
   pump.start();
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (unsent() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  testlimits::WaitUntil([&] { return unsent() == 0; }, 20s);
   ASSERT_EQ(unsent(), 0) << "the mails went without a click";
   // Several more passes: nothing goes twice.
   std::this_thread::sleep_for(300ms);
@@ -129,8 +129,7 @@ TEST_P(MailPump, APumpWithoutADatabaseOrWhosePassFailsGoesOnAndStops) {
         },
         10ms);
     pump.start();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (asked < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    testlimits::WaitUntil([&] { return asked >= 3; }, 10s);
     pump.stop();
     pump.stop();  // stopping twice is harmless
     EXPECT_GE(asked.load(), 3) << "it keeps looking for the database";

@@ -14,6 +14,7 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
 #include "support/ExpectBooksBalance.h"
+#include "support/SaveBesideTask.h"
 
 namespace stocktest {
 namespace {
@@ -351,7 +352,7 @@ TEST_P(SlicedRecalculation, AnotherSessionSavesBetweenSlices) {
   db::SetBetweenSlicesHook([&] {
     if (between++ != 0) return;
     EXPECT_FALSE(s->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
-    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     EXPECT_TRUE(PostDocument(other, {1, 7, 20, 20240420, {{"A", 0, {}, C("3")}}})) << other.stock->ErrorMsg;
     EXPECT_TRUE(PostDocument(other, {1, 1, 21, 20240421, {{"D", 0, C("2"), {}}}})) << other.stock->ErrorMsg;
   });

@@ -118,7 +118,7 @@ TEST_P(StocktakingPosting, SlicesPostEachItemOnceWhileAnotherSessionSaves) {
     EXPECT_FALSE(s->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
     // Another session's purchase goes through here at once: had the posting kept its
     // unit (SQLite: the write lock), it would wait out this limit and fail.
-    db::ScopedAnswerLimit beside(testlimits::kSaveBesideTask);
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     EXPECT_TRUE(PostDocument(other, {2, 1, 100 + between, 20240301, {{"C", 0, C("1"), {}}}}));
   });
   EXPECT_EQ(stock().AdaptStocktaking(1, 8, 5, 20240320), 41);

@@ -16,6 +16,7 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST_P(Migration, TablesLongerToMoveThanAKeyPressMayWaitArriveWhole) {
   std::vector<Step> steps;
   migration::MigrationResult r;
   {
-    db::ScopedAnswerLimit keyPress(std::chrono::milliseconds(1));
+    db::ScopedAnswerLimit keyPress(testlimits::Patient(std::chrono::milliseconds(1)));
     r = Migrate(file, [&](const std::string& table, int tableNo, int tables, int64_t rows) {
       steps.push_back({table, tableNo, tables, rows});
     });

@@ -22,6 +22,7 @@
 #include "platform/ui/DatabaseFailure.h"
 #include "support/ExpectBooksBalance.h"
 #include "support/NamedRecordsScan.h"
+#include "support/Patience.h"
 
 namespace schematest {
 namespace {
@@ -267,13 +268,14 @@ TEST_P(NamedRecordChecks, AWriteAndADeletionOfItsRecordNeverBothGoThrough) {
   for (const schema::ColumnReference& r : schema::ReferencesNaming("Items")) usages.push_back({r.table, r.column, r.setting});
   auto waitsForALock = [&](const std::atomic<bool>& done) {
     auto watch = Another();
-    for (int i = 0; i < 400 && !done.load(); ++i) {
-      if (watch->query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
-                       "current_database()").scalar().AsInteger() > 0)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+    bool seen = false;
+    testlimits::WaitUntil([&] {
+      if (done.load()) return true;
+      seen = watch->query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                          "current_database()").scalar().AsInteger() > 0;
+      return seen;
+    });
+    return seen;
   };
   auto deletion = [&](db::Connection& c, std::optional<int>& usage) {
     std::string error;

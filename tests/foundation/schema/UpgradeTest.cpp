@@ -19,6 +19,7 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
 #include "platform/ui/Log.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -629,7 +630,9 @@ TEST_P(SchemaUpgrade, ADatabaseUpToDateOpensWhileAnotherConnectionWrites) {
   auto conn = Another();
   schema::UpgradeResult r;
   {
-    db::ScopedAnswerLimit event(std::chrono::milliseconds(300));
+    // Far above what the check takes on this machine; had it waited for the writer's lock,
+    // held past the check, it would be refused whatever the limit.
+    db::ScopedAnswerLimit event(testlimits::Patient(std::chrono::seconds(5)));
     r = schema::RunSchemaUpgrade(*conn);
   }
   EXPECT_TRUE(r.outcome.ok) << r.outcome.english;
@@ -648,7 +651,7 @@ TEST_P(SchemaUpgrade, AnOlderDatabaseIsUpgradedUnderTheLongLimitReportingItsStep
   auto holder = Another();
   ASSERT_TRUE(holder->lockNextKey("Settings", "Setting_value")) << holder->lastError();
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(testlimits::Patient(std::chrono::milliseconds(600)));
     holder->rollback();
   });
   auto conn = Another();
@@ -657,7 +660,7 @@ TEST_P(SchemaUpgrade, AnOlderDatabaseIsUpgradedUnderTheLongLimitReportingItsStep
   watch.progress = [&](int done, int count) { steps.emplace_back(done, count); };
   schema::UpgradeResult r;
   {
-    db::ScopedAnswerLimit event(std::chrono::milliseconds(100));
+    db::ScopedAnswerLimit event(testlimits::Patient(std::chrono::milliseconds(100)));
     r = schema::RunSchemaUpgrade(*conn, watch);
   }
   release.join();
@@ -682,7 +685,7 @@ TEST_P(SchemaUpgrade, ASecondSessionWaitsWithAWordAndFindsTheWorkDone) {
   bool firstBegan = false, secondWaits = false;
   auto waitFor = [&](bool& flag) {
     std::unique_lock lk(mu);
-    return cv.wait_for(lk, std::chrono::seconds(30), [&] { return flag; });
+    return cv.wait_for(lk, testlimits::Patient(std::chrono::seconds(30)), [&] { return flag; });
   };
   auto raise = [&](bool& flag) {
     std::lock_guard lk(mu);

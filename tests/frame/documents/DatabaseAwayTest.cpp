@@ -10,17 +10,12 @@
 #include "DocumentSession.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/OwnCluster.h"
+#include "support/Patience.h"
 
 namespace docstest {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// Only an event that waited for the server to come back takes this long: the cluster is
-// given back after twice as long whatever happens.
-constexpr auto kHang = 20s;
-
 const char* const kEnglish = "The database did not answer in time or cannot be reached";
 const char* const kArabic = "لم تُجب قاعدة البيانات في الوقت المحدد أو تعذر الوصول إليها";
 
@@ -38,7 +33,9 @@ class DatabaseAway : public DocumentTest {
     if (!cluster->available()) GTEST_SKIP() << "no PostgreSQL given (KESTRUM_PG_DSN) or no server programs";
     // The fixture's database is made on this cluster.
     ::setenv("KESTRUM_PG_DSN", cluster->dsn().c_str(), 1);
-    db::SetEventAnswerLimit(1500ms);
+    // A person's event limit, made patient so that the keys before the server goes and after
+    // it is back are answered within it on a loaded machine.
+    db::SetEventAnswerLimit(testlimits::Patient(1500ms));
     DocumentTest::SetUp();
   }
   void TearDown() override {
@@ -71,21 +68,22 @@ TEST_P(DatabaseAway, LinesTypedWhileTheServerIsAwayAreRefusedInWordsAndTheScreen
     one->t->clearMessages();
     const std::size_t earlier = one->t->messages().size();  // boxes still open stay listed
     way.away(*cluster);
-    std::atomic<bool> answered{false};
+    // The cluster is given back once the line was answered, or after a minute when it never
+    // is: a line answered only when the server came back is answered after that.
+    std::atomic<bool> answered{false}, gaveBack{false};
     std::thread watchdog([&] {
-      const auto until = Clock::now() + 2 * kHang;
-      while (!answered && Clock::now() < until) std::this_thread::sleep_for(50ms);
-      if (!answered) cluster->resume();
+      if (testlimits::WaitUntil([&] { return answered.load(); }, 60s)) return;
+      gaveBack = true;
+      cluster->resume();
     });
-    const auto t0 = Clock::now();
     const bool saved = one->addLine(*f, "B", "1", "5");
-    const auto took = Clock::now() - t0;
+    const bool waitedForTheServer = gaveBack;
     answered = true;
     watchdog.join();
     way.back(*cluster);
     seed->conn().reconnect();  // the seeding connection knows nothing of the answer limit
     EXPECT_FALSE(saved);
-    EXPECT_LT(took, kHang) << "the line was answered only when the server came back";
+    EXPECT_FALSE(waitedForTheServer) << "the line was answered only when the server came back";
     // Every key that reached for the database was told why, and nothing else was said (the
     // item is not "not found", the line not "refused").
     const auto shown = one->t->messages();

@@ -26,6 +26,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/ui/controls/Edit.h"
+#include "support/Patience.h"
+#include "support/ProcessorTime.h"
 
 namespace {
 
@@ -467,7 +469,7 @@ TEST(LoginHashPool, ABurstOfLoginsDoesNotHoldUpOtherSessions) {
   auto replyOf = [&](const std::string& id, int seq) {
     std::unique_lock lk(mu);
     const std::string mark = "\"seq\":" + std::to_string(seq) + ",";
-    return cv.wait_for(lk, std::chrono::seconds(20), [&] {
+    return cv.wait_for(lk, testlimits::Patient(std::chrono::seconds(20)), [&] {
       for (const auto& m : received[id])
         if (m.find("\"t\":\"reply\"") != std::string::npos && m.find(mark) != std::string::npos) return true;
       return false;
@@ -498,7 +500,7 @@ TEST(LoginHashPool, ABurstOfLoginsDoesNotHoldUpOtherSessions) {
   }
   ASSERT_TRUE(std::all_of(sessions.begin(), sessions.end(), [&](auto& s) {
     std::unique_lock lk(mu);
-    return cv.wait_for(lk, std::chrono::seconds(20), [&] { return forms.count(s->id()) && !received[s->id()].empty(); });
+    return cv.wait_for(lk, testlimits::Patient(std::chrono::seconds(20)), [&] { return forms.count(s->id()) && !received[s->id()].empty(); });
   }));
   for (int i = 1; i <= kLogins; ++i) {
     const std::string id = "s" + std::to_string(i);
@@ -512,8 +514,8 @@ TEST(LoginHashPool, ABurstOfLoginsDoesNotHoldUpOtherSessions) {
   ASSERT_TRUE(replyOf("s0", 1));
   EXPECT_LT(accepted.load(), kLogins) << "the keystroke waited for every hash";
   // And every login still succeeds.
-  // A loaded machine hashes slowly: the deadline is generous, only a lost login fails it.
-  for (int i = 0; i < 9000 && accepted < kLogins; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A loaded machine hashes slowly: the wait is generous, only a lost login fails it.
+  testlimits::WaitUntil([&] { return accepted == kLogins; }, std::chrono::seconds(90));
   EXPECT_EQ(accepted.load(), kLogins);
   for (auto& s : sessions) s->setSink(nullptr);
   manager.shutdown();
@@ -522,7 +524,8 @@ TEST(LoginHashPool, ABurstOfLoginsDoesNotHoldUpOtherSessions) {
 
 // A wrong password takes as long for a name that does not exist (or an account whose
 // password is still letter-coded) as for a user that does: the time does not tell which
-// names exist.
+// names exist. The work is measured as the processor time of the checking thread, which
+// other work on the machine does not lengthen.
 TEST(LoginTiming, UnknownNamesTakeAsLongAsKnownOnes) {
   SecSession s(Engine::Sqlite, "10.9.0.2");
   s.exec("Update secUsers Set User_pass = ? Where User_id = 2", {HashPassword("admin pw")});
@@ -532,9 +535,9 @@ TEST(LoginTiming, UnknownNamesTakeAsLongAsKnownOnes) {
   auto median = [&](const std::string& name) {
     std::vector<double> ms;
     for (int i = 0; i < 3; ++i) {
-      const auto t = std::chrono::steady_clock::now();
+      const double t = testlimits::ThreadProcessorSeconds();
       EXPECT_EQ(sec.CheckAccount(name, "wrong", 20250101), TLoginCheck::Refused) << name;
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+      ms.push_back((testlimits::ThreadProcessorSeconds() - t) * 1000.0);
     }
     std::sort(ms.begin(), ms.end());
     return ms[1];

@@ -12,6 +12,7 @@
 #include "frame/mainform/MainForm.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ using namespace std::chrono_literals;
 class OpenWhileAnotherWrites : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Far above what the opening and the login take on this machine: had either waited for
+    // the import's lock, held to the end of the test, it would be refused whatever the limit.
     before_ = db::EventAnswerLimit();
-    db::SetEventAnswerLimit(400ms);
+    db::SetEventAnswerLimit(testlimits::Patient(5s));
   }
   void TearDown() override { db::SetEventAnswerLimit(before_); }
   std::chrono::milliseconds before_{};

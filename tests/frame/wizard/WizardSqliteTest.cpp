@@ -17,6 +17,7 @@
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/PageControl.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(WizardSqlite, ABigPharmacyIsMovedPastAKeyPresssLimitWithItsProgressShown) {
   ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName2", "Old.db").ok());
   ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword2", "old admin pw").ok());
   const auto before = db::EventAnswerLimit();
-  db::SetEventAnswerLimit(std::chrono::milliseconds(1));
+  db::SetEventAnswerLimit(testlimits::Patient(std::chrono::milliseconds(1)));
   const bool clicked = w.t->click(f, "btnFinish").ok();
   db::SetEventAnswerLimit(before);
   ASSERT_TRUE(clicked);

@@ -13,6 +13,7 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
 #include "support/ExpectBooksBalance.h"
+#include "support/SaveBesideTask.h"
 
 namespace exchangetest {
 namespace {
@@ -116,7 +117,7 @@ TEST_P(ItemChangeSlices, ManyChangesGoInSlicesWhileAnotherUserSaves) {
     positions.push_back(std::stoll(Position(branch())));
     // A purchase of 1 A1 by another user goes through at once: had the download kept one
     // unit (SQLite: the write lock), it would wait out this limit and be refused.
-    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     EXPECT_TRUE(stocktest::PostDocument(other, {1, 1, 100 + between, 20240310, {{"A1", 0, C("1"), {}}}}));
   });
   TImportVoucher imp;

@@ -373,7 +373,7 @@ TEST_P(MasterDataSlices, SlicesWriteWhatOneUnitWritesWhileAnotherUserSaves) {
     EXPECT_FALSE(side->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
     // A purchase of 1 Z1 by another user goes through at once: had the download kept one
     // unit (SQLite: the write lock), it would wait out this limit and be refused.
-    db::ScopedAnswerLimit beside(testlimits::kSaveBesideTask);
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     EXPECT_TRUE(stocktest::PostDocument(other, {1, 1, 100 + between, 20240301, {{"Z1", 0, C("1"), {}}}}));
   });
   ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package)) << imp.ErrorMsg;

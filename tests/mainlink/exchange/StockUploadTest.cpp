@@ -12,6 +12,7 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
 #include "support/ExpectBooksBalance.h"
+#include "support/SaveBesideTask.h"
 
 namespace exchangetest {
 namespace {
@@ -99,7 +100,7 @@ TEST_P(StockUpload, AClerkSavesBetweenSlicesWhileReadersSeeTheStoreAsItWas) {
     EXPECT_EQ(r.rows.size(), 3u) << "store 3 as it was, never part of the package";
     // A purchase of 1 P1 into store 1 by the head office's clerk goes through at once: had the
     // upload kept one unit (SQLite: the write lock), it would wait out this limit and be refused.
-    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
     EXPECT_TRUE(stocktest::PostDocument(clerk, {1, 1, 100 + between, 20240301, {{"P1", 0, C("1"), {}}}}));
   });
   TImportVoucher imp;

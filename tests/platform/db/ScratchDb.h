@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/Open.h"
+#include "support/Patience.h"
 
 namespace scratch {
 
@@ -59,7 +60,8 @@ class ScratchDb {
   // Drops the PostgreSQL schema now. A connection of the test still inside a unit of work
   // holds locks on the schema's tables, and DROP would wait on it for ever: the wait is
   // cut short and `why` names the sessions that hold the schema.
-  bool drop(std::string& why, const std::string& lockWait = kLockWait) {
+  bool drop(std::string& why) { return drop(why, LockWait(std::chrono::seconds(5))); }
+  bool drop(std::string& why, const std::string& lockWait) {
     if (kind_ != db::Kind::Postgres || !available_ || dropped_) return true;
     auto admin = db::OpenPostgres(std::string(pgDsn()) + " connect_timeout=10");
     if (!admin->isOpen()) {
@@ -79,7 +81,11 @@ class ScratchDb {
     return false;
   }
 
-  static constexpr const char* kLockWait = "5s";
+  // A wait for the schema's locks as PostgreSQL reads it: `onAQuietMachine`, made this
+  // machine's.
+  static std::string LockWait(std::chrono::milliseconds onAQuietMachine) {
+    return std::to_string(testlimits::Patient(onAQuietMachine).count()) + "ms";
+  }
 
   bool available() const { return available_; }
   db::Kind kind() const { return kind_; }

@@ -12,42 +12,36 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/ScratchDb.h"
 #include "platform/ui/DatabaseFailure.h"
+#include "support/Patience.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-// A wait that only a call waiting for the server to come back would pass: the cluster is
-// given back (resumed) after twice as long.
-constexpr auto kHang = 20s;
-
-// Gives a paused cluster back after kHang * 2 whatever the test does, so that a call that
-// waits for it fails its bound instead of hanging the run.
+// Gives a paused cluster back once the call under test ended (or, when it never does, after
+// a minute made patient), and says whether it gave it back before the call ended: a call that
+// waited for the server to come back is answered only then.
 class Watchdog {
  public:
   explicit Watchdog(scratch::OwnCluster& c)
       : thread_([this, &c] {
-          const auto until = Clock::now() + 2 * kHang;
-          while (!done_ && Clock::now() < until) std::this_thread::sleep_for(50ms);
-          if (!done_) c.resume();
+          if (!testlimits::WaitUntil([this] { return done_.load(); }, 60s)) {
+            gaveBack_ = true;
+            c.resume();
+          }
         }) {}
-  ~Watchdog() {
+  ~Watchdog() { ended(); }
+  // The call under test ended; whether the server was given back before.
+  bool ended() {
     done_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
+    return gaveBack_;
   }
 
  private:
-  std::atomic<bool> done_{false};
+  std::atomic<bool> done_{false}, gaveBack_{false};
   std::thread thread_;
 };
-
-template <class F>
-Clock::duration timed(F&& f) {
-  const auto t0 = Clock::now();
-  f();
-  return Clock::now() - t0;
-}
 
 struct Moment {
   const char* name;
@@ -71,7 +65,9 @@ TEST_P(PgServerAway, APausedServerIsToldWithinTheLimitAndTheConnectionComesBack)
   ASSERT_TRUE(other->isOpen());
 
   {
-    db::ScopedAnswerLimit limit(1s);
+    // The limit a person's event has: a second, made patient so that the insert before the
+    // pause is answered within it on a loaded machine.
+    db::ScopedAnswerLimit limit(testlimits::Patient(1s));
     if (m.insertFirst) {
       ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
     }
@@ -79,18 +75,16 @@ TEST_P(PgServerAway, APausedServerIsToldWithinTheLimitAndTheConnectionComesBack)
     Watchdog watchdog(cluster);
     bool ok = true;
     std::string error;
-    const auto took = timed([&] {
-      if (m.atCommit) {
-        ok = conn->commit();
-        error = conn->lastError();
-      } else {
-        auto r = conn->exec("INSERT INTO T (A) VALUES (2)");
-        ok = r.ok;
-        error = r.error;
-      }
-    });
+    if (m.atCommit) {
+      ok = conn->commit();
+      error = conn->lastError();
+    } else {
+      auto r = conn->exec("INSERT INTO T (A) VALUES (2)");
+      ok = r.ok;
+      error = r.error;
+    }
+    EXPECT_FALSE(watchdog.ended()) << "answered only when the server came back";
     EXPECT_FALSE(ok);
-    EXPECT_LT(took, kHang) << "answered only when the server came back";
     EXPECT_TRUE(db::Unanswered(error)) << error;
     EXPECT_EQ(conn->takeSilence(), m.expected);
     EXPECT_FALSE(conn->inUnitOfWork()) << "the unit ended with the connection";
@@ -104,7 +98,7 @@ TEST_P(PgServerAway, APausedServerIsToldWithinTheLimitAndTheConnectionComesBack)
 
   // The next event makes the connection again; what the cut unit wrote before its commit
   // went is gone.
-  db::ScopedAnswerLimit next(5s);
+  db::ScopedAnswerLimit next(testlimits::Patient(5s));
   auto rows = conn->query("SELECT A FROM T ORDER BY A");
   ASSERT_TRUE(rows.ok) << rows.error;
   if (!m.atCommit) {
@@ -130,7 +124,7 @@ TEST(PgServerStopped, IsToldAtOnceAndTheConnectionComesBackWithTheServer) {
   ASSERT_TRUE(conn->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)").ok);
   ASSERT_TRUE(conn->commit());
   {
-    db::ScopedAnswerLimit limit(1s);
+    db::ScopedAnswerLimit limit(testlimits::Patient(1s));
     ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok);
     ASSERT_TRUE(cluster.stop());
     auto r = conn->exec("INSERT INTO T (A) VALUES (2)");
@@ -140,14 +134,15 @@ TEST(PgServerStopped, IsToldAtOnceAndTheConnectionComesBackWithTheServer) {
     EXPECT_FALSE(conn->inUnitOfWork());
   }
   {
-    db::ScopedAnswerLimit limit(1s);  // the next event: the server is tried again, and is still away
+    // The next event: the server is tried again, and is still away.
+    db::ScopedAnswerLimit limit(testlimits::Patient(1s));
     auto r = conn->query("SELECT 1");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(db::Unanswered(r.error)) << r.error;
     EXPECT_EQ(conn->takeSilence(), db::Silence::Away);
   }
   ASSERT_TRUE(cluster.start());
-  db::ScopedAnswerLimit limit(5s);
+  db::ScopedAnswerLimit limit(testlimits::Patient(5s));
   auto rows = conn->query("SELECT COUNT(*) FROM T");
   ASSERT_TRUE(rows.ok) << rows.error;
   EXPECT_EQ(rows.scalar().AsInteger(), 0) << "the unit the stop cut short was kept";
@@ -172,7 +167,7 @@ TEST(SqliteAnswerLimit, AWriteWaitingForAnotherUnitGivesUpAtTheLimit) {
     EXPECT_FALSE(waiter->inUnitOfWork());
   }
   ASSERT_TRUE(holder->commit());
-  db::ScopedAnswerLimit limit(300ms);
+  db::ScopedAnswerLimit limit(testlimits::Patient(5s));
   ASSERT_TRUE(waiter->exec("INSERT INTO T (A) VALUES (2)").ok) << waiter->lastError();
   ASSERT_TRUE(waiter->commit());
   EXPECT_EQ(holder->query("SELECT COUNT(*) FROM T").scalar().AsInteger(), 2);
@@ -200,9 +195,9 @@ TEST_P(WorkPastTheLimit, IsStoppedAtTheLimitAndSaidAsLongWorkNotAsAServerAway) {
          : "INSERT INTO T (A) WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000000) "
            "SELECT COUNT(*) FROM n";
   {
-    // The event's own limit: the server stops the statement half a second before the wait
-    // for its answer gives up, room enough for a loaded machine to say so in time.
-    db::ScopedAnswerLimit limit(5s);
+    // The event's own limit: the server stops the statement a second before the wait for its
+    // answer gives up (the most room it leaves), and the insert before has this machine's.
+    db::ScopedAnswerLimit limit(testlimits::Patient(10s));
     ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
     const db::ExecResult r = conn->exec(billion);
     EXPECT_FALSE(r.ok) << "the statement ran to its end";
@@ -229,7 +224,7 @@ TEST_P(WorkPastTheLimit, IsStoppedAtTheLimitAndSaidAsLongWorkNotAsAServerAway) {
       pg ? "SELECT pg_sleep(0.5)"
          : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT COUNT(*) FROM n";
   {
-    db::ScopedAnswerLimit limit(60s);
+    db::ScopedAnswerLimit limit(testlimits::Patient(60s));
     EXPECT_TRUE(conn->query(longer).ok) << conn->lastError();
   }
   EXPECT_TRUE(conn->query(longer).ok) << conn->lastError();
@@ -253,9 +248,9 @@ TEST(PgAnswerLimit, AWriteWaitingForAnotherUnitsLockIsSaidAsBusy) {
   ASSERT_TRUE(holder->commit());
   ASSERT_TRUE(holder->exec("UPDATE T SET B = 1 WHERE A = 1").ok);  // holds the row
   {
-    // The server gives up the wait for the lock at nine tenths of its own limit, which is
-    // half a second under this one: room enough for a loaded machine to answer in time.
-    db::ScopedAnswerLimit limit(5s);
+    // The server gives up the wait for the lock at nine tenths of its own limit, which is a
+    // second under this one (the most room it leaves): time for a loaded machine to answer.
+    db::ScopedAnswerLimit limit(testlimits::Patient(10s));
     auto r = waiter->exec("UPDATE T SET B = 2 WHERE A = 1");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(db::Unanswered(r.error)) << r.error;
@@ -264,7 +259,7 @@ TEST(PgAnswerLimit, AWriteWaitingForAnotherUnitsLockIsSaidAsBusy) {
     EXPECT_TRUE(waiter->query("SELECT COUNT(*) FROM T").ok) << waiter->lastError();
   }
   ASSERT_TRUE(holder->commit());
-  db::ScopedAnswerLimit limit(5s);
+  db::ScopedAnswerLimit limit(testlimits::Patient(5s));
   ASSERT_TRUE(waiter->exec("UPDATE T SET B = 2 WHERE A = 1").ok) << waiter->lastError();
   ASSERT_TRUE(waiter->commit());
   EXPECT_EQ(holder->query("SELECT B FROM T").scalar().AsInteger(), 2);

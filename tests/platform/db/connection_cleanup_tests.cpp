@@ -50,7 +50,7 @@ TEST_P(ScratchCleanup, DropFailsFastNamingTheSessionThenSucceedsOnceItEnds) {
 
   ASSERT_TRUE(holder_->rollback());
   why.clear();
-  EXPECT_TRUE(db_->drop(why, "300ms")) << why;
+  EXPECT_TRUE(db_->drop(why)) << why;
   EXPECT_FALSE(schemaExists(db_->schema()));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/LongTask.h"
 #include "platform/db/ScratchDb.h"
+#include "support/Patience.h"
 
 using scratch::BothEngines;
 
@@ -16,7 +17,7 @@ namespace {
 // The writer's limit: far above what its one-row write takes on a loaded machine. A reader
 // holding the write lock keeps it for as long as the test waits, so the write then fails
 // whatever the limit.
-constexpr std::chrono::seconds kWriterLimit{10};
+const std::chrono::milliseconds kWriterLimit = testlimits::Patient(std::chrono::seconds(10));
 
 class ReadUnit : public BothEngines {
  protected:

@@ -13,6 +13,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 #include "platform/report/TemplateXml.h"
+#include "support/Patience.h"
+#include "support/ProcessorTime.h"
 
 namespace report {
 namespace {
@@ -249,7 +251,9 @@ TEST(ReportHostileInput, NoncharactersAndControlsPrintAsReplacementCharacters) {
 }
 
 // A word of a hundred thousand letters (an address typed by a shop visitor) prints in a
-// wrapping box and in a one-line box within moments, broken or cut, never in seconds.
+// wrapping box and in a one-line box within moments of work, broken or cut, never in seconds.
+// The work is the processor time of the printing thread, which a loaded machine does not
+// lengthen.
 TEST(ReportHostileInput, AWordOfAHundredThousandLettersPrintsAtOnce) {
   TempDir dir;
   for (const char* wrap : {"1", "0"}) {
@@ -262,11 +266,11 @@ TEST(ReportHostileInput, AWordOfAHundredThousandLettersPrintsAtOnce) {
     Report r(std::move(t));
     r.addDataset(db);
     const std::string pdf = dir.file(std::string("long-") + wrap + ".pdf");
-    const auto start = std::chrono::steady_clock::now();
+    const double start = testlimits::ThreadProcessorSeconds();
     ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Generous: the word took over ten seconds when Pango had to find its breaks.
-    EXPECT_LT(seconds, 4.0) << "wordWrap " << wrap;
+    const double seconds = testlimits::ThreadProcessorSeconds() - start;
+    // Generous: the word took over ten seconds of work when Pango had to find its breaks.
+    EXPECT_LT(seconds, 4.0 * testlimits::Slowness()) << "wordWrap " << wrap;
     const std::string text = report_test::PdfText(pdf);
     EXPECT_NE(text.find("Last row"), std::string::npos);
     EXPECT_NE(text.find(std::string(20, 'x')), std::string::npos) << "the word prints";

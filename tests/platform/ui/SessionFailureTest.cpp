@@ -24,6 +24,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Media.h"
+#include "support/Patience.h"
 
 using nlohmann::json;
 
@@ -83,7 +84,7 @@ struct Collector {
   json waitForError(std::size_t from) {
     std::unique_lock lk(mu);
     json found;
-    cv.wait_for(lk, std::chrono::seconds(10), [&] {
+    cv.wait_for(lk, testlimits::Patient(std::chrono::seconds(10)), [&] {
       for (std::size_t i = from; i < msgs.size(); ++i)
         for (const auto& op : msgs[i].value("ops", json::array()))
           if (op.value("op", "") == "dialog" && op.value("kind", "") == "error") {
@@ -105,7 +106,7 @@ struct Collector {
   json waitForReply(int seq) {
     std::unique_lock lk(mu);
     json found;
-    cv.wait_for(lk, std::chrono::seconds(10), [&] {
+    cv.wait_for(lk, testlimits::Patient(std::chrono::seconds(10)), [&] {
       for (const auto& m : msgs)
         if (m.value("t", "") == "reply" && m.value("seq", 0) == seq) {
           found = m;
@@ -162,7 +163,7 @@ TEST(SessionFailure, WhatThrowsInAnEventRedrawTimerOrWorkAsideIsRefusedToItsSess
   other->setSink(co.sink());
   failing->deliver(R"({"t":"hello"})");
   other->deliver(R"({"t":"hello"})");
-  for (int i = 0; i < 500 && (cf.size() < 1 || co.size() < 1); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testlimits::WaitUntil([&] { return cf.size() >= 1 && co.size() >= 1; });
   ASSERT_TRUE(forms[0] && forms[1]);
 
   int otherSeq = 0;
@@ -192,7 +193,7 @@ TEST(SessionFailure, WhatThrowsInAnEventRedrawTimerOrWorkAsideIsRefusedToItsSess
     const json error = cf.waitForError(from);
     ASSERT_FALSE(error.is_null()) << "the session is told";
     EXPECT_NE(error.value("text", "").find(c.arabic), std::string::npos) << error.dump();
-    for (int i = 0; i < 200 && !log.has(c.logged); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testlimits::WaitUntil([&] { return log.has(c.logged); });
     EXPECT_TRUE(log.has(c.logged));
     EXPECT_TRUE(otherAnswers()) << "another session still answers";
     EXPECT_FALSE(failing->ended());
@@ -276,7 +277,7 @@ TEST(SessionFailure, ADatabaseThatDoesNotAnswerIsSaidOnceEvenWhenTheRedrawReadsI
   auto s = manager.create("en", {"10.0.0.1", "t", false});
   s->setSink(c.sink());
   s->deliver(R"({"t":"hello"})");
-  for (int i = 0; i < 500 && c.size() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testlimits::WaitUntil([&] { return c.size() >= 1; });
   ASSERT_TRUE(form);
 
   int seq = 0;

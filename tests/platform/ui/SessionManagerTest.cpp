@@ -20,6 +20,7 @@
 #include "platform/ui/SessionManager.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/FileUpload.h"
+#include "support/Patience.h"
 
 using nlohmann::json;
 
@@ -36,7 +37,7 @@ class TSlow : public ui::Form {
       int seen = maxRunning.load();
       while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(testlimits::Patient(std::chrono::milliseconds(20)));
       order.push_back(++counter);
       --running;
     };
@@ -71,7 +72,7 @@ struct Collector {
   }
   bool waitFor(std::size_t n) {
     std::unique_lock lk(mu);
-    return cv.wait_for(lk, std::chrono::seconds(10), [&] { return msgs.size() >= n; });
+    return cv.wait_for(lk, testlimits::Patient(std::chrono::seconds(10)), [&] { return msgs.size() >= n; });
   }
 };
 
@@ -209,7 +210,7 @@ TEST(SessionManager, WorkHandedAsideLeavesTheWorkersToOtherSessions) {
   EXPECT_TRUE(co.waitFor(2));
   EXPECT_EQ(answered.load(), 0);
   held.unlock();
-  for (int i = 0; i < 500 && answered == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testlimits::WaitUntil([&] { return answered != 0; });
   EXPECT_EQ(answered.load(), 42);
   EXPECT_TRUE(otherSession.load());
   slow->setSink(nullptr);
@@ -247,11 +248,12 @@ TEST(SessionManager, AHashIsNotHeldBehindLongWorkHandedAside) {
   longer->deliver(click(*forms[0], 1));
   ASSERT_TRUE(cl.waitFor(2));
   hash->deliver(click(*forms[1], 1));
-  for (int i = 0; i < 1000 && hashDone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The long work is out until released: a hash behind it is never answered meanwhile.
+  testlimits::WaitUntil([&] { return hashDone != 0; }, std::chrono::seconds(10));
   EXPECT_EQ(hashDone.load(), 1) << "the hash waited behind the long work";
   EXPECT_EQ(longDone.load(), 0);
   release.set_value();
-  for (int i = 0; i < 500 && longDone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testlimits::WaitUntil([&] { return longDone != 0; });
   EXPECT_EQ(longDone.load(), 1);
   manager.shutdown();
   longer->setSink(nullptr);
@@ -399,37 +401,60 @@ TEST(SessionManager, WebThreadsWorkersAndTheSweepShareSessionsSafely) {
   std::filesystem::remove_all(root, ec);
 }
 
-// A form whose button answers at once, or after `hold` when the session is one of the
-// slow ones (a long print).
+// A form whose button answers at once.
 class TQuick : public ui::Form {
  public:
-  explicit TQuick(std::chrono::milliseconds hold = {}) {
+  TQuick() {
     setName("Quick");
-    add<ui::Button>("btnWork").OnClick = [hold] { std::this_thread::sleep_for(hold); };
+    add<ui::Button>("btnWork").OnClick = [] {};
   }
 };
 
-class TLongPrint : public TQuick {
- public:
-  TLongPrint() : TQuick(std::chrono::milliseconds(3000)) { setName("LongPrint"); }
+// A gate events wait at (long prints, start forms of a burst) until the test opens it,
+// counting how many wait there now. It opens at the latest when it goes, so it is made before
+// the manager whose threads wait at it.
+struct Gate {
+  std::promise<void> opening;
+  std::shared_future<void> open = opening.get_future().share();
+  std::atomic<int> waiting{0};
+  std::once_flag once;
+  void pass() {
+    ++waiting;
+    open.wait();
+    --waiting;
+  }
+  void letThrough() {
+    std::call_once(once, [this] { opening.set_value(); });
+  }
+  ~Gate() { letThrough(); }
 };
 
-// How long one click of a session takes to be answered, the sink being c.
-double clickMs(ui::Session& s, Collector& c, const ui::Form& f, int seq) {
+// A form whose button prints for as long as its gate stays shut.
+class TLongPrint : public ui::Form {
+ public:
+  TLongPrint() {
+    setName("LongPrint");
+    add<ui::Button>("btnWork").OnClick = [this] { printing->pass(); };
+  }
+  Gate* printing = nullptr;
+};
+
+// Whether one click of a session is answered, the sink being c.
+bool clickAnswered(ui::Session& s, Collector& c, const ui::Form& f, int seq) {
   std::size_t before = 0;
   {
     std::lock_guard lk(c.mu);
     before = c.msgs.size();
   }
-  const auto start = std::chrono::steady_clock::now();
   s.deliver(click(f, seq));
-  if (!c.waitFor(before + 1)) return 1e9;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return c.waitFor(before + 1);
 }
 
 // A user at work keeps being answered while a burst of new tabs arrives from one address,
-// each building its start form (here 25 ms each): the new tabs wait, the user does not.
+// each building its start form: the new tabs wait, the user does not. Here no start form of
+// the burst is built before the user's clicks are all answered.
 TEST(SessionManager, ABurstOfNewTabsDoesNotHoldUpAUserAtWork) {
+  Gate building;
   ui::SessionManager manager;
   manager.setWorkerCount(4);
   TQuick* userForm = nullptr;
@@ -439,7 +464,7 @@ TEST(SessionManager, ABurstOfNewTabsDoesNotHoldUpAUserAtWork) {
       userForm->Show();
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    building.pass();
     ui::FormInstance<TQuick>().Show();
   });
   Collector cu;
@@ -449,20 +474,16 @@ TEST(SessionManager, ABurstOfNewTabsDoesNotHoldUpAUserAtWork) {
   user->deliver(R"({"t":"hello"})");
   ASSERT_TRUE(cu.waitFor(1));
 
-  constexpr int kBurst = 400;  // 10 s of start forms, 2.5 s on four workers in one line
+  constexpr int kBurst = 400;
   std::vector<std::shared_ptr<ui::Session>> burst;
   for (int i = 0; i < kBurst; ++i) {
     burst.push_back(manager.create("new" + std::to_string(i), {"10.0.0.2", "t", false}));
     burst.back()->setSink([](std::string) {});
     burst.back()->deliver(R"({"t":"hello"})");
   }
-  double worst = 0;
-  for (int seq = 1; seq <= 20; ++seq) {
-    worst = std::max(worst, clickMs(*user, cu, *userForm, seq));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  // A generous bound: a stall behind the burst takes seconds.
-  EXPECT_LT(worst, 1000.0);
+  ASSERT_TRUE(testlimits::WaitUntil([&] { return building.waiting > 0; })) << "the burst never began";
+  for (int seq = 1; seq <= 20; ++seq) EXPECT_TRUE(clickAnswered(*user, cu, *userForm, seq)) << "click " << seq;
+  building.letThrough();
   manager.shutdown();
   user->setSink(nullptr);
   for (auto& s : burst) s->setSink(nullptr);
@@ -500,7 +521,7 @@ TEST(SessionManager, NewSessionsAndHashesRunBelowTheUsersAtWork) {
   user->setLoggedIn(true);
   user->deliver(click(*userForm, 1));
   ASSERT_TRUE(cu.waitFor(2));
-  for (int i = 0; i < 500 && asideNice == -100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testlimits::WaitUntil([&] { return asideNice != -100; });
   EXPECT_GT(newcomer, clickNice.load()) << "the start form of a new tab ran as high as a user's click";
   EXPECT_GT(asideNice.load(), clickNice.load()) << "work handed aside ran as high as a user's click";
   EXPECT_EQ(clickNice.load(), threadNiceness()) << "a user's click runs at the program's own priority";
@@ -529,7 +550,8 @@ TEST(SessionManager, ModulesAreMadeOnTheWorkersBeforeTheFirstMessage) {
     ui::FormInstance<TQuick>().Show();
   });
   auto made = std::async(std::launch::async, [&] { return manager.create("s", {"10.0.0.1", "t", false}); });
-  const bool returned = made.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  // The module is not made until released: a creation that waited for it never returns before.
+  const bool returned = made.wait_for(testlimits::Patient(std::chrono::seconds(10))) == std::future_status::ready;
   release.set_value();
   EXPECT_TRUE(returned) << "creating a session waited for its module";
   auto s = made.get();
@@ -544,11 +566,12 @@ TEST(SessionManager, ModulesAreMadeOnTheWorkersBeforeTheFirstMessage) {
 }
 
 // Long events (prints of a long text) on every worker at once: a user's click is still
-// answered, by a worker that joins when it waited.
+// answered, by a worker that joins when it waited, while they all go on printing.
 TEST(SessionManager, LongEventsOnEveryWorkerLeaveRoomForAClick) {
+  Gate printing;
   ui::SessionManager manager;
   manager.setWorkerCount(2);
-  std::vector<const TQuick*> printers;
+  std::vector<const TLongPrint*> printers;
   TQuick* userForm = nullptr;
   std::mutex formsMu;
   manager.setStartHook([&](ui::Session& s) {
@@ -558,6 +581,7 @@ TEST(SessionManager, LongEventsOnEveryWorkerLeaveRoomForAClick) {
       userForm->Show();
     } else {
       auto& f = ui::FormInstance<TLongPrint>();
+      f.printing = &printing;
       f.Show();
       printers.push_back(&f);
     }
@@ -568,22 +592,24 @@ TEST(SessionManager, LongEventsOnEveryWorkerLeaveRoomForAClick) {
   user->setSink(cu.sink());
   user->deliver(R"({"t":"hello"})");
   ASSERT_TRUE(cu.waitFor(1));
-  std::vector<std::shared_ptr<ui::Session>> printing;
+  std::vector<std::shared_ptr<ui::Session>> sessions;
   std::vector<std::unique_ptr<Collector>> seen;
   for (int i = 0; i < 4; ++i) {
     seen.push_back(std::make_unique<Collector>());
-    printing.push_back(manager.create("print" + std::to_string(i), {"10.0.0.3", "t", false}));
-    printing.back()->setLoggedIn(true);
-    printing.back()->setSink(seen.back()->sink());
-    printing.back()->deliver(R"({"t":"hello"})");
+    sessions.push_back(manager.create("print" + std::to_string(i), {"10.0.0.3", "t", false}));
+    sessions.back()->setLoggedIn(true);
+    sessions.back()->setSink(seen.back()->sink());
+    sessions.back()->deliver(R"({"t":"hello"})");
     ASSERT_TRUE(seen.back()->waitFor(1));
   }
-  for (std::size_t i = 0; i < printing.size(); ++i) printing[i]->deliver(click(*printers[i], 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // every worker is printing
-  EXPECT_LT(clickMs(*user, cu, *userForm, 1), 1000.0);
+  for (std::size_t i = 0; i < sessions.size(); ++i) sessions[i]->deliver(click(*printers[i], 1));
+  ASSERT_TRUE(testlimits::WaitUntil([&] { return printing.waiting == 4; })) << "every worker is printing";
+  EXPECT_TRUE(clickAnswered(*user, cu, *userForm, 1)) << "the click waited behind the prints";
+  EXPECT_EQ(printing.waiting.load(), 4) << "a print ended before the click was answered";
+  printing.letThrough();
   manager.shutdown();
   user->setSink(nullptr);
-  for (auto& s : printing) s->setSink(nullptr);
+  for (auto& s : sessions) s->setSink(nullptr);
 }
 
 // Pages and logins of new sessions that wait for a database server that does not answer
@@ -594,8 +620,12 @@ TEST(SessionManager, ANewPageDoesNotWaitBehindNewSessionsHeldByTheDatabase) {
   manager.setWorkerCount(2);  // one thread of the new sessions' own
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> holding{0};
   manager.setStartHook([&](ui::Session& s) {
-    if (s.id().rfind("held", 0) == 0) released.wait();
+    if (s.id().rfind("held", 0) == 0) {
+      ++holding;
+      released.wait();
+    }
     ui::FormInstance<TQuick>().Show();
   });
   std::vector<std::shared_ptr<ui::Session>> held;
@@ -606,17 +636,15 @@ TEST(SessionManager, ANewPageDoesNotWaitBehindNewSessionsHeldByTheDatabase) {
     held.back()->setSink(heldSeen.back()->sink());
     held.back()->deliver(R"({"t":"hello"})");
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(testlimits::WaitUntil([&] { return holding == 3; })) << "the held sessions were not all taken up";
+  // The held sessions are released only after the page came (or did not, in time).
   Collector c;
   auto page = manager.create("page", {"10.0.0.3", "t", false});
   page->setSink(c.sink());
-  const auto start = std::chrono::steady_clock::now();
   page->deliver(R"({"t":"hello"})");
   const bool came = c.waitFor(1);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   release.set_value();
-  EXPECT_TRUE(came);
-  EXPECT_LT(ms, 1000.0) << "the new page waited behind the held sessions";
+  EXPECT_TRUE(came) << "the new page waited behind the held sessions";
   for (auto& seen : heldSeen) EXPECT_TRUE(seen->waitFor(1)) << "a held session was not answered once released";
   manager.shutdown();
   page->setSink(nullptr);

@@ -11,6 +11,7 @@
 
 #include "TestClient.h"
 #include "platform/web/Server.h"
+#include "support/Patience.h"
 
 using namespace webtest;
 
@@ -63,7 +64,7 @@ TEST_F(RpcRoute, ASlowCallDoesNotHoldUpTheServer) {
   std::promise<void> entered;
   start([released, &entered](const web::RpcRequest&) {
     entered.set_value();
-    released.wait_for(std::chrono::seconds(10));
+    released.wait_for(testlimits::Patient(std::chrono::seconds(60)));  // until the test lets it go
     return web::RpcResponse{200, "{}"};
   });
   auto slow = std::async(std::launch::async, [&] { return post("/rpc/Slow", "{}"); });

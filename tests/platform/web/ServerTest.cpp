@@ -29,6 +29,7 @@
 #include "platform/ui/controls/FileUpload.h"
 #include "platform/web/Gzip.h"
 #include "platform/web/Server.h"
+#include "support/Patience.h"
 
 namespace fs = std::filesystem;
 using namespace webtest;
@@ -48,9 +49,11 @@ struct SlowEvent {
   }
 } slow;
 
+// Waits until pred holds, for at most `limit` made this machine's (only an event that never
+// comes reaches it).
 template <class Pred>
 bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
+  const auto until = std::chrono::steady_clock::now() + testlimits::Patient(limit);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -90,7 +93,7 @@ class TUploadForm : public ui::Form {
         ++slow.pushes;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
       };
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      const auto until = std::chrono::steady_clock::now() + testlimits::Patient(std::chrono::seconds(20));
       while (!slow.letGo && std::chrono::steady_clock::now() < until) push();
       for (int i = 0; i < 50; ++i) push();
       ui::ShowMessage(ui::MsgKind::Info, "Done slowly");
@@ -448,8 +451,7 @@ TEST_F(WebServer, UploadsWithinTheLimitReachTheControl) {
   int before = uploadsCompleted;
   auto r = upload("/upload?form=" + f + "&comp=upl", ws->session(), multipart("photo.jpg", std::string(900, 'p')));
   ASSERT_EQ(r.result(), http::status::ok) << r.body();
-  for (int i = 0; i < 200 && uploadsCompleted == before; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  waitFor([&] { return uploadsCompleted != before; });
   EXPECT_EQ(uploadsCompleted, before + 1);
   EXPECT_EQ(lastUploadName, "photo.jpg");
   EXPECT_TRUE(fs::is_empty(root_ / "temp"));  // moved into the session, nothing left behind
@@ -594,13 +596,10 @@ TEST_F(WebServerShortIdle, ADisconnectedSessionEndsAfterTheIdleTimeout) {
     id = ws->session();
     ws->close();
   }
-  std::shared_ptr<ui::Session> s;
-  for (int i = 0; i < 100; ++i) {
-    s = ui::Sessions().find(id);
-    if (!s || s->ended()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(!s || s->ended());
+  EXPECT_TRUE(waitFor([&] {
+    auto s = ui::Sessions().find(id);
+    return !s || s->ended();
+  }));
   // The connected one stays.
   auto live = ui::Sessions().find(connected->session());
   ASSERT_NE(live, nullptr);
@@ -689,8 +688,12 @@ TEST_F(WebServerAnonymousIdle, OnlySessionsWithoutAUserEndSoonAfterTheBrowserGoe
 
 // Silent WebSockets: pinged, and closed when not even the answer comes. A browser answers
 // pings by itself (the test client does while it reads).
+// The idle time: 600 ms on a quiet machine, as many times more as this one needs to answer a
+// ping in time.
+const std::chrono::milliseconds kWsIdle = testlimits::Patient(std::chrono::milliseconds(600));
+
 class WebServerPing : public WebServer {
-  void configure(web::ServerOptions& o) override { o.wsIdleTimeout = std::chrono::milliseconds(600); }
+  void configure(web::ServerOptions& o) override { o.wsIdleTimeout = kWsIdle; }
 };
 
 TEST_F(WebServerPing, ASocketThatDoesNotAnswerThePingIsClosed) {
@@ -699,7 +702,7 @@ TEST_F(WebServerPing, ASocketThatDoesNotAnswerThePingIsClosed) {
   auto session = ui::Sessions().find(answering->session());
   // The answering one waits with a read pending (and so answers pings) for three idle
   // times, then the server has something to say to it; the silent one reads nothing.
-  auto said = answering->readAfterQuiet(std::chrono::milliseconds(1800), [&] {
+  auto said = answering->readAfterQuiet(3 * kWsIdle, [&] {
     session->post([] {
       ui::Session::current()->pushNow([](ui::Writer& w) {
         w.prop("op", "progress");
@@ -710,7 +713,7 @@ TEST_F(WebServerPing, ASocketThatDoesNotAnswerThePingIsClosed) {
   ASSERT_TRUE(said) << answering->lastError().message();
   EXPECT_NE(said->find("still here"), std::string::npos);
   EXPECT_TRUE(session->connected());
-  EXPECT_TRUE(logged("closed: no answer within 600 ms"));
+  EXPECT_TRUE(waitFor([&] { return logged("closed: no answer within " + std::to_string(kWsIdle.count()) + " ms"); }));
   EXPECT_FALSE(silent->read(std::chrono::seconds(2)));
   EXPECT_FALSE(ui::Sessions().find(silent->session())->connected());
 }
@@ -854,16 +857,29 @@ TEST_F(WebServerCaps, AConnectionOverTheCapIsRefusedAndOneThatGoesMakesRoom) {
     held.push_back(std::make_unique<tcp::socket>(ioc));
     held.back()->connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Refused once the server took the three in.
   Response refused;
-  ASSERT_NO_THROW(refused = get(port_, "/"));
+  EXPECT_TRUE(waitFor([&] {
+    try {
+      refused = get(port_, "/");
+    } catch (const std::exception&) {
+      return false;
+    }
+    return refused.result() == http::status::service_unavailable;
+  }));
   EXPECT_EQ(refused.result(), http::status::service_unavailable);
   EXPECT_NE(refused.body().find("Too many connections"), std::string::npos);
   EXPECT_NE(refused.body().find("اتصالات كثيرة"), std::string::npos);
   EXPECT_TRUE(logged("too many open connections"));
   held.pop_back();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(get(port_, "/").result(), http::status::ok);
+  // Served once the server saw that one go.
+  EXPECT_TRUE(waitFor([&] {
+    try {
+      return get(port_, "/").result() == http::status::ok;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }));
 }
 
 TEST_F(WebServerCaps, ASessionOverTheCapIsRefusedUnlessOneWasLeftBehind) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/web/SessionCookie.h"
+#include "support/Patience.h"
 
 namespace webtest {
 
@@ -30,7 +31,7 @@ inline Response request(std::uint16_t port, http::verb verb, const std::string& 
   net::io_context ioc;
   beast::tcp_stream stream(ioc);
   stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-  stream.expires_after(std::chrono::seconds(20));
+  stream.expires_after(testlimits::Patient(std::chrono::seconds(20)));
   http::request<http::string_body> req{verb, target, 11};
   req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
   if (!cookie.empty()) req.set(http::field::cookie, std::string(web::kSessionCookieName) + "=" + cookie);
@@ -80,10 +81,14 @@ class Ws {
     ws_.write(net::buffer(text));
   }
 
-  // The next message, or nullopt when none came within the timeout or the socket closed.
-  // The stream's timeout only covers asynchronous reads, so a silent server would otherwise
-  // block a synchronous read for ever; after a timeout the connection is unusable.
+  // The next message, or nullopt when none came within the timeout (made this machine's) or
+  // the socket closed. The stream's timeout only covers asynchronous reads, so a silent
+  // server would otherwise block a synchronous read for ever; after a timeout the connection
+  // is unusable.
   std::optional<std::string> read(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return readWithin(testlimits::Patient(timeout));
+  }
+  std::optional<std::string> readWithin(std::chrono::milliseconds timeout) {
     beast::get_lowest_layer(ws_).expires_after(timeout);
     beast::flat_buffer b;
     beast::error_code ec;
@@ -113,7 +118,7 @@ class Ws {
     ioc_.restart();
     ioc_.run_for(quiet);
     if (!done) then();
-    const auto until = std::chrono::steady_clock::now() + timeout;
+    const auto until = std::chrono::steady_clock::now() + testlimits::Patient(timeout);
     while (!done && std::chrono::steady_clock::now() < until) ioc_.run_for(std::chrono::milliseconds(20));
     if (!done) {
       // Nothing came: give up on the connection (a pending read cannot be taken back).
@@ -133,9 +138,9 @@ class Ws {
   // Reads until a message containing `needle` arrives.
   std::optional<std::string> readUntil(const std::string& needle,
                                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    auto until = std::chrono::steady_clock::now() + timeout;
+    auto until = std::chrono::steady_clock::now() + testlimits::Patient(timeout);
     while (std::chrono::steady_clock::now() < until) {
-      auto m = read(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+      auto m = readWithin(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
       if (!m) return std::nullopt;
       if (m->find(needle) != std::string::npos) return m;
     }
@@ -152,7 +157,7 @@ class Ws {
   }
   // Closes with the code given, whatever it is, and waits for the server's close.
   void closeWith(std::uint16_t code) {
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(ws_).expires_after(testlimits::Patient(std::chrono::seconds(10)));
     beast::error_code ec;
     ws_.close(websocket::close_reason(code), ec);
   }

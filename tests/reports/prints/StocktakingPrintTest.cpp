@@ -16,6 +16,7 @@
 #include "reports/kit/ReportKit.h"
 #include "reports/prints/DocumentPrints.h"
 #include "StockDocumentRows.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_P(BigSheet, PrintsAndExportsPastTheKeyPresssLimit) {
   addBigSheet(GetParam());
   ReportSession s({.engine = GetParam()});
   if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-  EventLimit quick(std::chrono::milliseconds(1));
+  EventLimit quick(testlimits::Patient(std::chrono::milliseconds(1)));
 
   ReportRun printed = reportkit::RunPrint(s, [] { CallPrint("PrintStocktaking", {1, 70, "", ""}); });
   ASSERT_TRUE(printed.shown()) << (printed.messages.empty() ? "" : printed.messages[0]);

@@ -33,7 +33,7 @@ void TSalesPost::AskConvert() {
       ReplaceStr(Fx.GetItem(3), "@", std::to_string(id), rfReplaceAll), Fx.GetItem(4),
       // Nothing is asked for an offer the store cannot serve.
       [=] {
-        if (!OfferStockSuffices(store, id)) RaiseError(notEnough);
+        if (const std::string why = OfferStockShortage(store, id, notEnough); !why.empty()) RaiseError(why);
       },
       [=](TConversionList& f, const std::string& book) { static_cast<TSalesPost&>(f).Convert(store, id, book); });
 }

@@ -253,16 +253,27 @@ void Serve(TMainStockService& service, const std::string& folder) {
         // The branch's user reads why in their language: the reader's refusal is said again
         // in Arabic, on the database as it was, and undone. A package checked good that the
         // database did not take is not read again (its reader wrote slices of it): its reader
-        // said it in both languages.
+        // said it in both languages. The reading again holds no write lock while it reads the
+        // package (the head office's tills save meanwhile); only a reader that writes before
+        // it refuses reads it once more in a unit that writes.
         std::string arabic;
         if (imp.TakeError) {
           arabic = imp.TakeError->arabic;
-        } else if (call.Db().beginUnit()) {
-          TLanguageScope inArabic(true);
-          TImportVoucher again;
-          u.read(again, op.ado(), xml, call.User().User_id);
-          arabic = again.ErrorMsg;
-          if (call.Db().inUnitOfWork()) call.Db().rollback();
+        } else {
+          db::Connection& db = call.Db();
+          for (const bool readsOnly : {true, false}) {
+            const std::uint64_t refused = db.writesRefusedInReadUnits();
+            if (!(readsOnly ? db.beginReadUnit() : db.beginUnit())) break;
+            TImportVoucher again;
+            {
+              TLanguageScope inArabic(true);
+              u.read(again, op.ado(), xml, call.User().User_id);
+            }
+            if (db.inUnitOfWork()) db.rollback();
+            if (readsOnly && db.writesRefusedInReadUnits() != refused) continue;
+            arabic = again.ErrorMsg;
+            break;
+          }
         }
         call.Reply()["message"] = {{"ar", arabic.empty() ? imp.ErrorMsg : arabic}, {"en", imp.ErrorMsg}};
       }

@@ -147,6 +147,7 @@ bool Connection::prepareCall(std::string_view sql, std::string& err) {
 
 bool Connection::refusedInReadUnit(std::string& err) {
   if (!inUnit_ || !readOnly_) return false;
+  ++writesRefused_;
   err = "A unit of work that only reads does not write: work that writes begins its unit as a writing one.";
   return true;
 }

@@ -206,6 +206,10 @@ class Connection {
   bool beginReadUnit();
   // The open unit was begun by beginReadUnit.
   bool inReadUnit() const { return inUnit_ && readOnly_; }
+  // How many writes, locks and writes sent with a next statement units that only read have
+  // refused on this connection: a caller that tried work in such a unit learns whether the
+  // work wanted to write.
+  std::uint64_t writesRefusedInReadUnits() const { return writesRefused_; }
   // End the unit. Both answer true when no unit is open. A failed commit rolls back and
   // answers false; participants then hear unitRolledBack.
   bool commit();
@@ -380,6 +384,7 @@ class Connection {
   std::string lastError_;
   bool inUnit_ = false;
   bool readOnly_ = false;  // the unit (or the one beginning) was begun by beginReadUnit
+  std::uint64_t writesRefused_ = 0;
   bool conflicted_ = false;
   Silence silence_ = Silence::None;
   bool committing_ = false;  // engineCommit is running (see noteSilence)

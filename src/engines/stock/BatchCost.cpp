@@ -52,8 +52,9 @@ Currency BatchValue(const TBatchCostParts& p, Currency qty) {
 
 Currency TUnitCost::Of(Currency qty) const {
   if (!Parts.empty()) {
+    const Currency kits = Kits > Currency{} ? Kits : Currency::fromInt(1);
     Currency sum;
-    for (const TPartCost& part : Parts) sum += part.Cost.Of(qty.mul(part.PerUnit));
+    for (const TPartCost& part : Parts) sum += part.Cost.Of(qty == kits ? part.Qty : part.Qty.mulDiv(qty, kits));
     return sum;
   }
   const Currency factor = Factor > Currency{} ? Factor : Currency::fromInt(1);
@@ -64,7 +65,7 @@ Currency TUnitCost::ProfitOf(Currency qty, Currency netPrice) const {
   return netPrice.mul(qty, db::Rounding::HalfEven) - Of(qty);
 }
 
-TUnitCost UnitCostOf(const TBatchCostParts& p) { return {BatchCost(p), p.Factor, p.Bought, p.BoughtFactor, {}}; }
+TUnitCost UnitCostOf(const TBatchCostParts& p) { return {BatchCost(p), p.Factor, p.Bought, p.BoughtFactor, {}, {}}; }
 
 std::string BatchCostColumns(const db::Dialect& d) {
   const std::string first = d.limitClause(1);

@@ -6,7 +6,7 @@
 #include "platform/db/FieldReads.h"
 
 Currency LineValueAtCost(Currency qty, Currency factor, Currency cost, Currency bought, Currency boughtFactor) {
-  return TUnitCost{cost, factor, bought, boughtFactor, {}}.Of(qty);
+  return TUnitCost{cost, factor, bought, boughtFactor, {}, {}}.Of(qty);
 }
 
 TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& item, int batch, int exp) {

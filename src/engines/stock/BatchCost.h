@@ -75,7 +75,7 @@ std::string BatchCostColumns(const db::Dialect& Dialect);
 db::Params BatchCostParams(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
 // The two columns of Bought and BoughtFactor (named BoughtCost and BoughtFactor) for the
 // batch of a row of the caller's statement, named by its columns (a report over Items_stock);
-// a "?" for a column takes its parameter: batch, expiry, item, for each of the two.
+// a "?" for a column takes its parameter: item, batch, expiry, item, for each of the two.
 std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& ItemColumn,
                                 const std::string& BatchColumn, const std::string& ExpColumn);
 // The same two columns for every row of a set (a whole store's sheet, a store's batches),

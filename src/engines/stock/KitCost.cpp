@@ -123,7 +123,12 @@ bool ReadKitLineCost(db::Connection& c, const TStockLine& line, Currency kits, T
 }
 
 bool TakenKitCost(db::Connection& c, const TStockLine& line, const std::string& item, Currency kits, TUnitCost& cost) {
-  if (!ItemFactsRead(c, item).IsKit) return false;
+  // The item as the unit already knows it; else a kit only where the line's movement was
+  // a kit's.
+  TItemFacts facts;
+  const bool kit = KeptItemFacts(c, item, facts) ? facts.IsKit
+                                                 : KitMovedLast(c, line) && ItemFactsRead(c, item).IsKit;
+  if (!kit) return false;
   bool recorded = false;
   if (!ReadKitLineCost(c, line, kits, cost, recorded)) throw db::DatabaseReadError(c.lastError(), "Trans_kit_parts");
   return recorded;

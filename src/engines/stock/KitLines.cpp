@@ -2,6 +2,7 @@
 // to expire first, recorded with the line; what the line gives back, and what a return of it
 // brings back, is what it recorded.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,9 @@
 namespace {
 
 thread_local TKitLineScope* g_current = nullptr;
+// The line the last kit movement on this thread was recorded for, and its connection.
+thread_local TStockLine g_lastKitLine;
+thread_local std::uint64_t g_lastKitConn = 0;
 
 constexpr const char* kLineWhere =
     "Till = ? AND Store_id = ? AND Trans_type = ? AND Cashier_id = ? AND Trans_id = ? AND Row_id = ?";
@@ -102,6 +106,10 @@ TKitLineScope::~TKitLineScope() { g_current = previous_; }
 
 TKitLineScope* TKitLineScope::Current() { return g_current; }
 
+bool KitMovedLast(const db::Connection& c, const TStockLine& line) {
+  return g_lastKitConn == c.serial() && g_lastKitLine == line;
+}
+
 TStockLine StockLineOf(const db::Dataset& l, bool till, bool old) {
   TStockLine s;
   s.Till = till;
@@ -118,6 +126,8 @@ bool TTStock::kitLineMove(KitMove kind, int store, const std::string& item, Curr
   TKitLineScope* scope = TKitLineScope::Current();
   if (!scope || qty.isZero() || !ItemFactsRead(Db(), item).IsKit) return true;
   handled = true;
+  g_lastKitLine = scope->Line;
+  g_lastKitConn = Db().serial();
   const int year = scope->Ym / 100, month = scope->Ym % 100;
   const bool negative = qty < Currency{};
   const Currency q = negative ? -qty : qty;

@@ -21,11 +21,12 @@ std::string BoughtRow(const char* bought, const char* unit, const db::Dialect& d
          " FROM Items_prices p INNER JOIN Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id "
          "WHERE p.Item_id = " + item + " AND p.Batch_ID = " + batch + " AND p.Exp_Date = " + exp +
          " AND p.Purch_Price > 0 AND o.Qty > 0 ORDER BY o.Qty DESC, p.Unit_id" + first + "), (SELECT " + unit +
-         " FROM Items_units o WHERE o.Item_id = " + item + " AND o.Qty > 0 AND o.Cost > 0 ORDER BY o.Qty DESC, o.Unit_id" +
-         first + "))";
+         " FROM Items_units o WHERE o.Item_id = " + item +
+         " AND o.Qty > 0 AND o.Cost > 0 ORDER BY o.Qty DESC, o.Unit_id" + first + "))";
 }
 
-std::string BoughtCost(const db::Dialect& d, const std::string& item, const std::string& batch, const std::string& exp) {
+std::string BoughtCost(const db::Dialect& d, const std::string& item, const std::string& batch,
+                       const std::string& exp) {
   return BoughtRow("p.Purch_Price", "o.Cost", d, item, batch, exp);
 }
 std::string BoughtFactor(const db::Dialect& d, const std::string& item, const std::string& batch,

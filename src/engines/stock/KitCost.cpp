@@ -103,7 +103,8 @@ bool ReadKitLineCost(db::Connection& c, const TStockLine& line, Currency kits, T
   const auto r = c.query("SELECT Item_id, Batch_id, Exp_date, Qty_out, COALESCE(Cost, 0) FROM Trans_kit_parts "
                          "WHERE Till = ? AND Store_id = ? AND Trans_type = ? AND Cashier_id = ? AND Trans_id = ? AND "
                          "Row_id = ? AND Qty_out > 0 ORDER BY Item_id, Batch_id, Exp_date",
-                         {line.Till ? 1 : 0, line.Store_id, line.Trans_type, line.Cashier_id, line.Trans_id, line.Row_id});
+                         {line.Till ? 1 : 0, line.Store_id, line.Trans_type, line.Cashier_id, line.Trans_id,
+                          line.Row_id});
   if (!r) return false;
   if (r.rows.empty()) return true;
   std::vector<TPartCost> parts;

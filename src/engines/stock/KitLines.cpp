@@ -168,8 +168,9 @@ bool TTStock::kitTake(KitMove kind, const TKitLineScope& scope, int store, const
       return false;
     }
     for (const TPartTake& t : takes) {
-      const auto r = kind == KitMove::Reserve ? c.exec(kReserveSql, {t.Qty, t.Qty, store, part, t.Batch_id, t.Exp_date, t.Qty})
-                                              : c.exec(kOutSql, {t.Qty, store, part, t.Batch_id, t.Exp_date, t.Qty});
+      const auto r = kind == KitMove::Reserve
+                         ? c.exec(kReserveSql, {t.Qty, t.Qty, store, part, t.Batch_id, t.Exp_date, t.Qty})
+                         : c.exec(kOutSql, {t.Qty, store, part, t.Batch_id, t.Exp_date, t.Qty});
       if (!r) return fail();
       if (r.affected == 0) {  // another unit took it since the read
         ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held - t.Qty);

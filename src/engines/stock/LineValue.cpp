@@ -13,8 +13,8 @@ TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& ite
   const auto key = std::make_tuple(item, batch, exp);
   if (const auto it = read_.find(key); it != read_.end()) return it->second;
   TBought b;
-  const auto r =
-      c.query("SELECT " + BoughtCostColumnsOf(c.dialect(), "?", "?", "?"), {item, batch, exp, item, item, batch, exp, item});
+  const auto r = c.query("SELECT " + BoughtCostColumnsOf(c.dialect(), "?", "?", "?"),
+                         {item, batch, exp, item, item, batch, exp, item});
   if (!r || r.rows.empty()) return b;  // not kept: the next read tries again
   b = {db::ValueMoney(r.rows[0][0]), db::ValueMoney(r.rows[0][1])};
   read_[key] = b;

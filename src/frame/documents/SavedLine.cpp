@@ -113,8 +113,8 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
 
 bool TKeptPrices::Current(db::Connection& c, const TSavedLine& l) const {
   return valid_ && item_ == l.Item_id && unit_ == l.Unit_id && batch_ == l.Batch_id && exp_ == l.Exp_date &&
-         (!kit_ || leaving_ == l.Leaving) && conn_ == c.serial() && others_ == c.othersVersion() && units_ == c.tableWriteCount("Items_units") &&
-         prices_ == c.tableWriteCount("Items_prices");
+         (!kit_ || leaving_ == l.Leaving) && conn_ == c.serial() && others_ == c.othersVersion() &&
+         units_ == c.tableWriteCount("Items_units") && prices_ == c.tableWriteCount("Items_prices");
 }
 
 bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TItemUse Use, const TSavedLine& line,

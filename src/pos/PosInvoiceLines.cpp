@@ -9,6 +9,7 @@
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemPrices.h"
+#include "engines/stock/KitCost.h"
 #include "engines/stock/KitLine.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
@@ -496,6 +497,16 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
   MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                               l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
                               AmountFor(l.FieldByName("Unit_qty"), p), Currency{}, q, old);
+  // A kit's parts have left: the line costs what they took.
+  Tx11AdoConnection* conn = SessionConn();
+  const Currency qty = FieldMoney(l.FieldByName("Qty"));
+  TUnitCost kit;
+  if (p == TPosting::Apply && l.IsEditing() && conn && conn->Db() &&
+      TakenKitCost(*conn->Db(), kitLine.Line, l.FieldByName("Item_id").AsString(), qty, kit)) {
+    l.FieldByName("Cost").setAsCurrency(kit.Unit);
+    l.FieldByName("Profit").setAsCurrency(
+        kit.ProfitOf(qty, FieldMoney(l.FieldByName("Price")) - FieldMoney(l.FieldByName("Disc_a"))));
+  }
 }
 
 void TPosInvoice::RecomputeTotals(db::Dataset& h) {

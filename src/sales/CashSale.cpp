@@ -242,7 +242,7 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
       qty, price, discA, Currency{},
       sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                              FieldInt(Header().FieldByName("Store_id"))));
+                              FieldInt(Header().FieldByName("Store_id")), qty));
   l.FieldByName("Cost").setAsCurrency(net.Cost);
   l.FieldByName("Profit").setAsCurrency(net.Profit);
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
@@ -265,7 +265,13 @@ void TSalesCashInvoice::PostHeader(db::Dataset& h, TPosting p) {
   if (!l.UpdateCustLedger(cust, cust, date, date, debits, Currency{}, false)) RaiseError(l.ErrorMessage(), this);
 }
 
-void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
+void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) {
+  sales::PostSaleLineStock(l, p == TPosting::TakeBack);
+  // A kit's parts have left: the line's profit is over what they took.
+  Currency profit;
+  if (p == TPosting::Apply && l.IsEditing() && sales::TakenKitProfit(l, FieldMoney(l.FieldByName("Qty")), profit))
+    l.FieldByName("Profit").setAsCurrency(profit);
+}
 
 void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
   const Currency items = documents::Shown(MoneySums().Goods);

@@ -31,14 +31,15 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
   return {Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4), r.rows[0][1].AsFloat()};
 }
 
-TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, int Store_id) {
+TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, int Store_id,
+                           Currency Leaving) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   // A kit costs what its parts that leave stock cost; a failed read is no cost of 0 (that
   // would overstate the profit).
   if (ItemFactsRead(*conn->Db(), Item_id).IsKit) {
     TUnitCost cost;
-    if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Store_id, cost))
+    if (!ReadKitCost(*conn->Db(), Item_id, Unit_id, Store_id, Leaving, cost))
       throw db::DatabaseReadError(conn->Db()->lastError(), "Items_asm");
     return cost;
   }
@@ -53,6 +54,16 @@ TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id
 TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, const TUnitCost& PurchaseCost) {
   const Currency cost = Price - Disc_a - Disc_a_2;
   return {cost, PurchaseCost.ProfitOf(Qty, cost)};
+}
+
+bool TakenKitProfit(const db::Dataset& l, Currency leaving, Currency& profit) {
+  Tx11AdoConnection* conn = SessionConn();
+  TUnitCost cost;
+  if (!conn || !conn->Db() ||
+      !TakenKitCost(*conn->Db(), StockLineOf(l, false, false), l.FieldByName("Item_id").AsString(), leaving, cost))
+    return false;
+  profit = cost.ProfitOf(FieldMoney(l.FieldByName("Qty")), FieldMoney(l.FieldByName("Cost")));
+  return true;
 }
 
 namespace {

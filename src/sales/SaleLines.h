@@ -17,8 +17,11 @@ namespace sales {
 // item's prices where one above 0 is stored, else the unit's cost (0 when neither is), and
 // what a line's quantity of it costs (a kit: what its parts cost). A batch's price row
 // written by a sales price fix alone holds a purchase price of 0.
-// Store_id: the store a kit's parts leave.
-TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, int Store_id);
+// Store_id: the store a kit's parts leave; Leaving: what of the unit the line takes out of
+// stock (its quantity with any bonus), which a kit's parts' batches are walked for before
+// they leave (once they left, the line's cost is what they took: TakenKitCost, KitCost.h).
+TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, int Store_id,
+                           Currency Leaving);
 
 // What a sale line derives from its price and discounts when it is stored, typed on the
 // invoice or written by a conversion: Cost, the net unit price (Price less both discounts),
@@ -27,6 +30,12 @@ struct TSaleLineNet {
   Currency Cost, Profit;
 };
 TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, const TUnitCost& PurchaseCost);
+
+// Once a sale line's stock has moved (PostSaleLineStock): for a kit whose parts left for it,
+// the line's Profit over what they took (TakenKitCost, KitCost.h), Qty at its net unit
+// price (Cost) less what its parts cost for Leaving of its unit (the quantity with any bonus);
+// false for any other line.
+bool TakenKitProfit(const db::Dataset& Line, Currency Leaving, Currency& Profit);
 
 // What the stored lines of a sale (an invoice, a booking) give its header: Items_cost, the sum of the lines' gross with
 // their tax, and TaxAmount, the sum of their tax. A failed statement raises.

@@ -429,13 +429,19 @@ TUnitCost TSalesInvoice::purchaseCost(db::Dataset& l) const {
   if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) return keptPrices_.Stored().LineCost;
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                                  FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                                 FieldInt(Header().FieldByName("Store_id")));
+                                 FieldInt(Header().FieldByName("Store_id")), savedLine(l).Leaving);
 }
 
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) {
   sales::PostSaleLineStock(l, p == TPosting::TakeBack);
-  // The line's stock is final: the label's balance goes with the line's own write.
   Tx11AdoConnection* conn = SessionConn();
+  // A kit's parts have left: the line's profit is over what they took.
+  Currency profit;
+  if (p == TPosting::Apply && l.IsEditing() && sales::TakenKitProfit(l, savedLine(l).Leaving, profit)) {
+    const TLineGuard hold(lineGuard_);
+    l.FieldByName("Profit").setAsCurrency(profit);
+  }
+  // The line's stock is final: the label's balance goes with the line's own write.
   if (p == TPosting::Apply && l.IsEditing() && lblCurItemLedger_ && conn && conn->Db())
     keptStock_.Send(*conn->Db(), savedLine(l));
 }

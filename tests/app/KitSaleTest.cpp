@@ -23,6 +23,7 @@
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep407.h"
 #include "reports/stock/Rep408.h"
+#include "sales/BookingPost.h"
 #include "sales/CashSale.h"
 #include "sales/ItemBooking.h"
 #include "sales/SalesInvoice.h"
@@ -119,6 +120,29 @@ class KitSaleTest : public PharmacyTest {
     m.kit = rep.IsKit();
     m.text = run.text;
     return m;
+  }
+
+  // F, a first-aid kit of 2 rolls G and 1 antiseptic D (its Piece, last cost 4.00), sold at 12.
+  void firstAidKit() {
+    seed->item("D", "Antiseptic", false, "مطهر");
+    seed->unit("D", 1, "1", "4", "6");
+    seed->item("F", "First aid kit", true, "حقيبة إسعافات");
+    seed->unit("F", 1, "1", "0", "12");
+    seed->part("F", "G", "2");
+    seed->part("F", "D", "1");
+  }
+  // A new booking for customer 1 of one line; its number, 0 when refused.
+  int book(const std::string& item, const char* qty, const char* price) {
+    TBookEdit* f = one->open<TBookEdit>(true);
+    if (!f) return 0;
+    const bool ok = one->event([&] {
+      if (!f->Header().IsEditing()) f->Header().Edit();
+      f->Header().FieldByName("Cust_id").setAsInteger(1);
+      f->Header().Post();
+    }) && one->addLine(*f, item, qty, price);
+    const int id = ok ? f->CurrentKey().Trans_id : 0;
+    closeAndSayNo(*f);
+    return id;
   }
 
   // A session of the reports on this test's database.
@@ -362,12 +386,7 @@ TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
 // next, and keeps what it took. One kit each on the cash invoice, the sales invoice, the
 // till and a booking: the two kits of 8102 go first, then 8101; the booking's is held.
 TEST_P(KitSaleTest, AKitOfADatedPartLeavesThePartsBatchesOnEveryScreenThatSellsIt) {
-  seed->item("D", "Antiseptic", false, "مطهر");
-  seed->unit("D", 1, "1", "4", "6");
-  seed->item("F", "First aid kit", true, "حقيبة إسعافات");
-  seed->unit("F", 1, "1", "0", "12");
-  seed->part("F", "G", "2");
-  seed->part("F", "D", "1");
+  firstAidKit();
   seed->stockRow(1, "G", 0, 0, "30", "0");
   seed->stockRow(1, "D", 8102, 20271130, "2", "0");
   seed->stockRow(1, "D", 8101, 20280131, "40", "0");
@@ -463,6 +482,94 @@ TEST_P(KitSaleTest, AKitOfADatedPartLeavesThePartsBatchesOnEveryScreenThatSellsI
     });
     closeAndSayNo(*f);
   }
+}
+
+// F's antiseptic is kept in five batches, first to expire first: 8201 holds 1 bought at 4.00,
+// 8202, 8203 and 8204 hold 3 each at 5.00, 6.00 and 7.00, 8205 holds 40 at 8.00; its rolls
+// cost 1.50. Each screen sells 3 kits at 12.00 (36.00), the 6 rolls costing 9.00, and the 3
+// antiseptic of each line leave two batches, the first one's last bottle and 2 of the next:
+//   cash invoice   8201 1 x 4 + 8202 2 x 5 = 14.00, kits 23.00, profit 13.00
+//   sales invoice  8202 1 x 5 + 8203 2 x 6 = 17.00, kits 26.00, profit 10.00
+//   till           8203 1 x 6 + 8204 2 x 7 = 20.00, kits 29.00, profit  7.00 (Cost 9.6667 a kit)
+//   booking, then its invoice
+//                  8204 1 x 7 + 8205 2 x 8 = 23.00, kits 32.00, profit  4.00
+// (a kit's one unit costed and times 3 would give the cash invoice 3 x (3 + 4) = 21.00, profit
+// 15.00). Each line's profit is 36.00 less what its recorded parts cost, row by row.
+TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantity) {
+  firstAidKit();
+  seed->stockRow(1, "G", 0, 0, "30", "0");
+  struct Batch {
+    int id, exp;
+    const char* qty;
+    const char* cost;
+  };
+  for (const Batch& b : {Batch{8201, 20270131, "1", "4"}, Batch{8202, 20270630, "3", "5"},
+                         Batch{8203, 20270930, "3", "6"}, Batch{8204, 20271231, "3", "7"},
+                         Batch{8205, 20280131, "40", "8"}}) {
+    seed->stockRow(1, "D", b.id, b.exp, b.qty, "0");
+    seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+               "('D', 1, ?, ?, ?, 6)",
+               {b.id, b.exp, C(b.cost)});
+  }
+  struct Path {
+    const char* name;
+    bool till;
+    std::function<int()> sell;  // the number of the sale holding the line
+    const char* antiseptic;     // what the line took: batch quantity @ cost
+    const char* parts, *profit, *cost;
+  };
+  const auto onScreen = [&](auto* f) {
+    const bool ok = f && one->addLine(*f, "F", "3", "12");
+    const int id = ok ? f->CurrentKey().Trans_id : 0;
+    if (f) closeAndSayNo(*f);
+    return id;
+  };
+  const std::vector<Path> paths = {
+      {"cash invoice", false, [&] { return onScreen(cashInvoice()); }, "8201 1 @ 4 | 8202 2 @ 5 | ", "23", "13", "12"},
+      {"sales invoice", false, [&] { return onScreen(salesInvoice()); }, "8202 1 @ 5 | 8203 2 @ 6 | ", "26", "10",
+       "12"},
+      {"till", true, [&] { return onScreen(till()); }, "8203 1 @ 6 | 8204 2 @ 7 | ", "29", "7", "9.6667"},
+      {"booking's invoice", false,
+       [&] {
+         const int booking = book("F", "3", "12");
+         if (!booking) return 0;
+         if (!one->event([&] {
+               auto& list = ui::FormInstance<TSalesPost2>();
+               list.OpenLists();
+               list.Convert(1, booking, "700");
+             }))
+           return 0;
+         return static_cast<int>(one->scalar("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7").AsInteger());
+       },
+       "8204 1 @ 7 | 8205 2 @ 8 | ", "32", "4", "12"},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    const int id = p.sell();
+    ASSERT_GT(id, 0) << one->lastMessage();
+    const std::string table = p.till ? "Trans_pos_b" : "Trans_b";
+    const db::Params line{p.till ? 1 : 0, id};
+    const std::string parts = "FROM Trans_kit_parts k JOIN " + table +
+                              " l ON l.Store_id = k.Store_id AND l.Trans_type = k.Trans_type AND l.Trans_id = "
+                              "k.Trans_id AND l.Row_id = k.Row_id" +
+                              (p.till ? " AND l.Cashier_id = k.Cashier_id" : "") +
+                              " WHERE k.Till = ? AND l.Trans_type = 7 AND l.Trans_id = ? AND l.Item_id = 'F'";
+    std::string took;
+    for (const auto& r : one->s.conn().query("SELECT k.Batch_id, k.Qty_out, k.Cost " + parts +
+                                                 " AND k.Item_id = 'D' ORDER BY k.Batch_id",
+                                             line)
+                             .rows)
+      took += r[0].AsString() + " " + r[1].AsCurrency().toString() + " @ " + r[2].AsCurrency().toString() + " | ";
+    EXPECT_EQ(took, p.antiseptic);
+    EXPECT_EQ(money("SELECT SUM(k.Qty_out * k.Cost) " + parts, line), C(p.parts));
+    expectMoneyRows("SELECT Qty_out, Cost, Profit FROM " + table + " WHERE Trans_type = 7 AND Trans_id = ? AND "
+                    "Item_id = 'F'",
+                    {id}, {{"3", p.cost, p.profit}});
+    booksCheck.Expect();
+  }
+  // 24 rolls and 12 antiseptic left; what is left of the antiseptic is the last batch's.
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("30"), C("24"), C("0")}));
+  EXPECT_EQ(seed->row(1, "D", 8205, 20280131), (stocktest::StockRow{C("40"), C("2"), C("0")}));
 }
 
 DOCUMENT_ENGINES(KitSaleTest);

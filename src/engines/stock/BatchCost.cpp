@@ -11,19 +11,28 @@ Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurren
 // batch cost in the unit it was bought in (of its price rows with a purchase price, the
 // largest unit, the box before its strip, then the lowest unit number, so every reader
 // takes the same row) and that unit's factor; for a batch with no purchase price, the item's
-// largest unit with a last cost, its factor negated. The statement's parameters, in order:
-// batch, expiry, item.
-std::string BoughtRow(const char* column, const db::Dialect& d, const std::string& item, const std::string& batch,
-                      const std::string& exp) {
-  return std::string("SELECT ") + column +
-         " FROM Items_units o LEFT JOIN Items_prices p ON p.Item_id = o.Item_id AND p.Unit_id = o.Unit_id AND "
-         "p.Batch_ID = " + batch + " AND p.Exp_Date = " + exp + " AND p.Purch_Price > 0 WHERE o.Item_id = " + item +
-         " AND o.Qty > 0 AND (p.Purch_Price IS NOT NULL OR o.Cost > 0) "
-         "ORDER BY CASE WHEN p.Purch_Price IS NULL THEN 1 ELSE 0 END, o.Qty DESC, o.Unit_id" + d.limitClause(1);
+// largest unit with a last cost, its factor negated. The batch's own price rows are read
+// first, by their key; the item's units only where it has none (an item kept without
+// batches). The statement's parameters, in order: item, batch, expiry, item.
+std::string BoughtRow(const char* bought, const char* unit, const db::Dialect& d, const std::string& item,
+                      const std::string& batch, const std::string& exp) {
+  const std::string first = d.limitClause(1);
+  return std::string("COALESCE((SELECT ") + bought +
+         " FROM Items_prices p INNER JOIN Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id "
+         "WHERE p.Item_id = " + item + " AND p.Batch_ID = " + batch + " AND p.Exp_Date = " + exp +
+         " AND p.Purch_Price > 0 AND o.Qty > 0 ORDER BY o.Qty DESC, p.Unit_id" + first + "), (SELECT " + unit +
+         " FROM Items_units o WHERE o.Item_id = " + item +
+         " AND o.Qty > 0 AND o.Cost > 0 ORDER BY o.Qty DESC, o.Unit_id" + first + "))";
 }
 
-constexpr const char* kBoughtCost = "COALESCE(p.Purch_Price, o.Cost)";
-constexpr const char* kBoughtFactor = "CASE WHEN p.Purch_Price IS NULL THEN -o.Qty ELSE o.Qty END";
+std::string BoughtCost(const db::Dialect& d, const std::string& item, const std::string& batch,
+                       const std::string& exp) {
+  return BoughtRow("p.Purch_Price", "o.Cost", d, item, batch, exp);
+}
+std::string BoughtFactor(const db::Dialect& d, const std::string& item, const std::string& batch,
+                         const std::string& exp) {
+  return BoughtRow("o.Qty", "-o.Qty", d, item, batch, exp);
+}
 
 Currency ByFactor(Currency cost, Currency from, Currency to) {
   if (cost <= Currency{} || from <= Currency{} || to <= Currency{}) return {};
@@ -52,8 +61,9 @@ Currency BatchValue(const TBatchCostParts& p, Currency qty) {
 
 Currency TUnitCost::Of(Currency qty) const {
   if (!Parts.empty()) {
+    const Currency kits = Kits > Currency{} ? Kits : Currency::fromInt(1);
     Currency sum;
-    for (const TPartCost& part : Parts) sum += part.Cost.Of(qty.mul(part.PerUnit));
+    for (const TPartCost& part : Parts) sum += part.Cost.Of(qty == kits ? part.Qty : part.Qty.mulDiv(qty, kits));
     return sum;
   }
   const Currency factor = Factor > Currency{} ? Factor : Currency::fromInt(1);
@@ -64,20 +74,19 @@ Currency TUnitCost::ProfitOf(Currency qty, Currency netPrice) const {
   return netPrice.mul(qty, db::Rounding::HalfEven) - Of(qty);
 }
 
-TUnitCost UnitCostOf(const TBatchCostParts& p) { return {BatchCost(p), p.Factor, p.Bought, p.BoughtFactor, {}}; }
+TUnitCost UnitCostOf(const TBatchCostParts& p) { return {BatchCost(p), p.Factor, p.Bought, p.BoughtFactor, {}, {}}; }
 
 std::string BatchCostColumns(const db::Dialect& d) {
   const std::string first = d.limitClause(1);
   return "(SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" +
-         first + "), (" + BoughtRow(kBoughtCost, d, "?", "?", "?") + "), (" + BoughtRow(kBoughtFactor, d, "?", "?", "?") +
-         "), (SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first +
+         first + "), " + BoughtCost(d, "?", "?", "?") + ", " + BoughtFactor(d, "?", "?", "?") +
+         ", (SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first +
          "), (SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first + ")";
 }
 
 std::string BoughtCostColumnsOf(const db::Dialect& d, const std::string& item, const std::string& batch,
                                 const std::string& exp) {
-  return "(" + BoughtRow(kBoughtCost, d, item, batch, exp) + ") As BoughtCost, (" +
-         BoughtRow(kBoughtFactor, d, item, batch, exp) + ") As BoughtFactor";
+  return BoughtCost(d, item, batch, exp) + " As BoughtCost, " + BoughtFactor(d, item, batch, exp) + " As BoughtFactor";
 }
 
 std::string BoughtCostJoins(const std::string& item, const std::string& batch, const std::string& exp) {
@@ -104,7 +113,7 @@ std::string BoughtCostJoinedColumns() {
 }
 
 db::Params BatchCostParams(const std::string& item, int unit, int batch, int exp) {
-  return {item, unit, batch, exp, batch, exp, item, batch, exp, item, item, unit, item, unit};
+  return {item, unit, batch, exp, item, batch, exp, item, item, batch, exp, item, item, unit, item, unit};
 }
 
 TBatchCostParts BatchCostPartsAt(const std::vector<db::Value>& row, std::size_t i) {

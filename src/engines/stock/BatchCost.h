@@ -45,24 +45,26 @@ Currency BatchValue(const TBatchCostParts& Parts, Currency BaseQty);
 struct TPartCost;
 // What a line's quantity of one unit of a batch costs, rounded once. Unit is one of the unit
 // (BatchCost); Factor, Bought and BoughtFactor are the parts it was worked from (all 0 for
-// a cost that is no share of a purchase: a typed one). A kit's unit holds its parts
-// instead, each with its own batch's cost (KitCost.h).
+// a cost that is no share of a purchase: a typed one). A kit holds its parts instead, what
+// Kits of its unit take from each batch with that batch's cost (KitCost.h).
 struct TUnitCost {
   Currency Unit;
   Currency Factor, Bought, BoughtFactor;
   std::vector<TPartCost> Parts;
+  Currency Kits;  // of the kit's unit, what Parts hold the take of (0: one)
   // A cost of the unit's own, no share of a purchase.
-  static TUnitCost Only(Currency Unit) { return {Unit, Currency{}, Currency{}, Currency{}, {}}; }
+  static TUnitCost Only(Currency Unit) { return {Unit, Currency{}, Currency{}, Currency{}, {}, Currency{}}; }
   // Qty of the unit: Qty x Factor base units at what the batch cost (StockValue), so 280
   // capsules of boxes of 28 bought at 18.80 cost 188.00 where 280 x 0.6714 is 187.99. A
-  // kit's: the sum of what its parts' quantities cost, each as the part's own line would.
+  // kit's: the sum of what its parts' quantities cost, each as the part's own line would;
+  // for Kits, exactly what its parts took, else that take in proportion.
   Currency Of(Currency Qty) const;
   // What Qty sold at NetPrice each earns over that cost, four decimals.
   Currency ProfitOf(Currency Qty, Currency NetPrice) const;
 };
-// One part of a kit's unit: PerUnit of the part's base unit, at Cost.
+// What a kit's parts take from one batch: Qty of the part's base unit, at Cost.
 struct TPartCost {
-  Currency PerUnit;
+  Currency Qty;
   TUnitCost Cost;
 };
 TUnitCost UnitCostOf(const TBatchCostParts& Parts);
@@ -73,7 +75,7 @@ std::string BatchCostColumns(const db::Dialect& Dialect);
 db::Params BatchCostParams(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
 // The two columns of Bought and BoughtFactor (named BoughtCost and BoughtFactor) for the
 // batch of a row of the caller's statement, named by its columns (a report over Items_stock);
-// a "?" for a column takes its parameter: batch, expiry, item, for each of the two.
+// a "?" for a column takes its parameter: item, batch, expiry, item, for each of the two.
 std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& ItemColumn,
                                 const std::string& BatchColumn, const std::string& ExpColumn);
 // The same two columns for every row of a set (a whole store's sheet, a store's batches),

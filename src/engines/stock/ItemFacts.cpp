@@ -25,23 +25,32 @@ bool Flag(const db::Value& v) { return !v.isNull() && v.AsInteger() != 0; }
 constexpr const char* kFactsSql =
     "SELECT Can_sell, Can_buy, Is_asm, Has_VAT, Use_date, Name_a, Name_e FROM Items WHERE Item_id = ?";
 
-}  // namespace
-
-bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts) {
+// Forgets what no longer holds on c: true when what is kept was read under what c reads now.
+bool StillHolds(db::Connection& c) {
   const std::uint64_t others = c.othersVersion(), writes = c.tableWriteCount("Items");
   const bool inUnit = c.inUnitOfWork();
-  if (kept.conn != c.serial() || kept.others != others || kept.writes != writes || kept.inUnit != inUnit ||
-      kept.items.size() >= kMaxKept) {
-    kept.items.clear();
-    kept.conn = c.serial();
-    kept.others = others;
-    kept.writes = writes;
-    kept.inUnit = inUnit;
-  }
-  if (auto it = kept.items.find(Item_id); it != kept.items.end()) {
-    Facts = it->second;
-    return true;
-  }
+  if (kept.conn == c.serial() && kept.others == others && kept.writes == writes && kept.inUnit == inUnit) return true;
+  kept.items.clear();
+  kept.conn = c.serial();
+  kept.others = others;
+  kept.writes = writes;
+  kept.inUnit = inUnit;
+  return false;
+}
+
+}  // namespace
+
+bool KeptItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts) {
+  if (!StillHolds(c)) return false;
+  const auto it = kept.items.find(Item_id);
+  if (it == kept.items.end()) return false;
+  Facts = it->second;
+  return true;
+}
+
+bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts) {
+  if (KeptItemFacts(c, Item_id, Facts)) return true;
+  if (kept.items.size() >= kMaxKept) kept.items.clear();
   Facts = TItemFacts{};
   const auto r = c.query(kFactsSql, {Item_id});
   if (!r.ok) return false;

@@ -24,6 +24,10 @@ struct TItemFacts {
 // The item's facts; false (and Facts as of a missing item) when they cannot be read.
 bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);
 
+// The item's facts as this thread keeps them from a read that still holds on c, without a
+// statement; false when none is kept (the caller asks, or does without them).
+bool KeptItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);
+
 // The same for a caller that acts on the answer: facts that cannot be read throw the failed
 // read (db::DatasetError), never read as a missing item.
 TItemFacts ItemFactsRead(db::Connection& c, const std::string& Item_id);

@@ -1,10 +1,14 @@
 #include "engines/stock/KitCost.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engines/stock/BatchCost.h"
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/StockInternal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -19,7 +23,37 @@ bool PartBatchCost(db::Connection& c, const std::string& part, int batch, int ex
   return true;
 }
 
+// The kit's cost of `kits` of its unit, from its parts' quantities and their costs.
+TUnitCost KitOf(std::vector<TPartCost> parts, Currency kits) {
+  TUnitCost cost;
+  cost.Parts = std::move(parts);
+  cost.Kits = kits;
+  cost.Unit = cost.Of(kits).div(kits);
+  return cost;
+}
+
 }  // namespace
+
+bool PartTakes(db::Connection& c, int store, const std::string& part, Currency need, std::vector<TPartTake>& takes,
+               Currency& held) {
+  const auto batches = c.query("SELECT Batch_id, Exp_date, ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) "
+                               "FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND "
+                               "ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) > 0 "
+                               "ORDER BY CASE WHEN Exp_date = 0 THEN 1 ELSE 0 END, Exp_date, Batch_id",
+                               {store, part});
+  if (!batches) return false;
+  held = Currency{};
+  Currency left = need;
+  for (const auto& b : batches.rows) {
+    const Currency has = b[2].AsCurrency();
+    held += has;
+    const Currency take = std::min(left, has);
+    if (take <= Currency{}) continue;
+    takes.push_back({static_cast<int>(b[0].AsInteger()), static_cast<int>(b[1].AsInteger()), take});
+    left -= take;
+  }
+  return true;
+}
 
 bool ReadPartBatchCost(db::Connection& c, const std::string& part, int batch, int exp, Currency& cost) {
   TUnitCost u;
@@ -28,42 +62,75 @@ bool ReadPartBatchCost(db::Connection& c, const std::string& part, int batch, in
   return true;
 }
 
-bool ReadKitUnitCost(db::Connection& c, const std::string& kit, int unit, int store, TUnitCost& cost) {
+bool ReadKitCost(db::Connection& c, const std::string& kit, int unit, int store, Currency qty, TUnitCost& cost) {
+  if (qty <= Currency{}) qty = Currency::fromInt(1);
   // The line's unit in base units of the kit (a unit without a factor holds one).
   const auto f = c.query("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {kit, unit});
   if (!f) return false;
   Currency factor = f.rows.empty() ? Currency{} : stockdb::Money(f.rows[0][0]);
   if (factor <= Currency{}) factor = Currency::fromInt(1);
-  std::vector<TKitPart> parts;
+  std::vector<TKitPart> leaves;
   // A kit nested too deep is costed on the parts reached: its movement refuses it anyway.
-  if (TKitSpread(c).spread(kit, factor, parts) == TKitSpread::Result::Unreadable) return false;
-  TUnitCost kitCost;
-  for (const auto& [part, qty] : parts) {
-    // The batches the part would leave, first to expire first, as the movement takes them.
-    const auto batches = c.query("SELECT Batch_id, Exp_date, ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) "
-                                 "FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND "
-                                 "ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) > 0 "
-                                 "ORDER BY CASE WHEN Exp_date = 0 THEN 1 ELSE 0 END, Exp_date, Batch_id",
-                                 {store, part});
-    if (!batches) return false;
-    Currency left = qty;
-    for (size_t i = 0; i < batches.rows.size() && left > Currency{}; ++i) {
-      const auto& b = batches.rows[i];
-      const bool last = i + 1 == batches.rows.size();
-      const Currency take = last ? left : std::min(left, b[2].AsCurrency());
-      TUnitCost partCost;
-      if (!PartBatchCost(c, part, static_cast<int>(b[0].AsInteger()), static_cast<int>(b[1].AsInteger()), partCost))
-        return false;
-      kitCost.Parts.push_back({take, partCost});
-      left -= take;
+  if (TKitSpread(c).spread(kit, factor.mul(qty, db::Rounding::HalfEven), leaves) == TKitSpread::Result::Unreadable)
+    return false;
+  std::vector<TPartCost> parts;
+  for (const auto& [part, need] : MergedParts(leaves)) {
+    if (need <= Currency{}) continue;
+    // The batches the part would leave, as the movement takes them.
+    std::vector<TPartTake> takes;
+    Currency held;
+    if (!PartTakes(c, store, part, need, takes, held)) return false;
+    Currency left = need;
+    for (const TPartTake& t : takes) left -= t.Qty;
+    if (left > Currency{}) {  // more than the store holds: the rest at the last batch reached
+      if (takes.empty())
+        takes.push_back({0, 0, left});
+      else
+        takes.back().Qty += left;
     }
-    if (left > Currency{}) {  // nothing in store: the part's own cost
+    for (const TPartTake& t : takes) {
       TUnitCost partCost;
-      if (!PartBatchCost(c, part, 0, 0, partCost)) return false;
-      kitCost.Parts.push_back({left, partCost});
+      if (!PartBatchCost(c, part, t.Batch_id, t.Exp_date, partCost)) return false;
+      parts.push_back({t.Qty, partCost});
     }
   }
-  kitCost.Unit = kitCost.Of(Currency::fromInt(1));
-  cost = std::move(kitCost);
+  cost = KitOf(std::move(parts), qty);
   return true;
+}
+
+bool ReadKitLineCost(db::Connection& c, const TStockLine& line, Currency kits, TUnitCost& cost, bool& recorded) {
+  recorded = false;
+  const auto r = c.query("SELECT Item_id, Batch_id, Exp_date, Qty_out, COALESCE(Cost, 0) FROM Trans_kit_parts "
+                         "WHERE Till = ? AND Store_id = ? AND Trans_type = ? AND Cashier_id = ? AND Trans_id = ? AND "
+                         "Row_id = ? AND Qty_out > 0 ORDER BY Item_id, Batch_id, Exp_date",
+                         {line.Till ? 1 : 0, line.Store_id, line.Trans_type, line.Cashier_id, line.Trans_id,
+                          line.Row_id});
+  if (!r) return false;
+  if (r.rows.empty()) return true;
+  std::vector<TPartCost> parts;
+  for (const auto& row : r.rows) {
+    TUnitCost partCost;
+    if (!PartBatchCost(c, row[0].AsString(), static_cast<int>(row[1].AsInteger()), static_cast<int>(row[2].AsInteger()),
+                       partCost))
+      return false;
+    // The cost the part left at; the figures it was worked from while they still give it.
+    const Currency left = row[4].AsCurrency();
+    if (partCost.Unit != left) partCost = TUnitCost::Only(left);
+    parts.push_back({row[3].AsCurrency(), partCost});
+  }
+  cost = KitOf(std::move(parts), kits > Currency{} ? kits : Currency::fromInt(1));
+  recorded = true;
+  return true;
+}
+
+bool TakenKitCost(db::Connection& c, const TStockLine& line, const std::string& item, Currency kits, TUnitCost& cost) {
+  // The item as the unit already knows it; else a kit only where the line's movement was
+  // a kit's.
+  TItemFacts facts;
+  const bool kit = KeptItemFacts(c, item, facts) ? facts.IsKit
+                                                 : KitMovedLast(c, line) && ItemFactsRead(c, item).IsKit;
+  if (!kit) return false;
+  bool recorded = false;
+  if (!ReadKitLineCost(c, line, kits, cost, recorded)) throw db::DatabaseReadError(c.lastError(), "Trans_kit_parts");
+  return recorded;
 }

@@ -16,12 +16,14 @@
 #include <string>
 
 namespace db {
+class Connection;
 class Dataset;
 }
 
 struct TStockLine {
   bool Till = false;  // a line of Trans_pos_b (else Trans_b)
   int Store_id = 0, Trans_type = 0, Cashier_id = 0, Trans_id = 0, Row_id = 0;
+  bool operator==(const TStockLine&) const = default;
 };
 
 class TKitLineScope {
@@ -43,6 +45,11 @@ class TKitLineScope {
  private:
   TKitLineScope* previous_;
 };
+
+// Whether the last kit movement recorded on this thread, on connection C, was that line's:
+// a caller that no longer knows the line's item without a statement learns, without one,
+// that the line moved no kit.
+bool KitMovedLast(const db::Connection& C, const TStockLine& Line);
 
 // The line of a Trans_b (Till false) or Trans_pos_b dataset row, by its key fields (their
 // values before the pending edit with UseOldValues).

@@ -2,6 +2,7 @@
 // to expire first, recorded with the line; what the line gives back, and what a return of it
 // brings back, is what it recorded.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -17,6 +18,9 @@
 namespace {
 
 thread_local TKitLineScope* g_current = nullptr;
+// The line the last kit movement on this thread was recorded for, and its connection.
+thread_local TStockLine g_lastKitLine;
+thread_local std::uint64_t g_lastKitConn = 0;
 
 constexpr const char* kLineWhere =
     "Till = ? AND Store_id = ? AND Trans_type = ? AND Cashier_id = ? AND Trans_id = ? AND Row_id = ?";
@@ -30,8 +34,8 @@ db::Params Join(db::Params a, const db::Params& b) {
   return a;
 }
 
-// A batch without a date is taken after every dated one; of one date, the lower number first.
-constexpr const char* kFirstToExpire = "CASE WHEN Exp_date = 0 THEN 1 ELSE 0 END, Exp_date, Batch_id";
+// Rows go back the last to expire first: the other way round from how PartTakes (KitCost.h)
+// takes them.
 constexpr const char* kLastToExpire = "CASE WHEN Exp_date = 0 THEN 1 ELSE 0 END DESC, Exp_date DESC, Batch_id DESC";
 
 struct TRecorded {
@@ -74,19 +78,6 @@ std::map<std::string, Currency> PartShares(const std::vector<TRecorded>& rows, C
   return shares;
 }
 
-// Parts in the order they first appear, each once with its quantities summed.
-std::vector<TKitPart> Merged(const std::vector<TKitPart>& leaves) {
-  std::vector<TKitPart> merged;
-  for (const auto& l : leaves) {
-    auto it = std::find_if(merged.begin(), merged.end(), [&](const TKitPart& p) { return p.Asm_id == l.Asm_id; });
-    if (it == merged.end())
-      merged.push_back(l);
-    else
-      it->Qty += l.Qty;
-  }
-  return merged;
-}
-
 constexpr const char* kRecordSql =
     "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
     "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?) "
@@ -115,6 +106,10 @@ TKitLineScope::~TKitLineScope() { g_current = previous_; }
 
 TKitLineScope* TKitLineScope::Current() { return g_current; }
 
+bool KitMovedLast(const db::Connection& c, const TStockLine& line) {
+  return g_lastKitConn == c.serial() && g_lastKitLine == line;
+}
+
 TStockLine StockLineOf(const db::Dataset& l, bool till, bool old) {
   TStockLine s;
   s.Till = till;
@@ -131,6 +126,8 @@ bool TTStock::kitLineMove(KitMove kind, int store, const std::string& item, Curr
   TKitLineScope* scope = TKitLineScope::Current();
   if (!scope || qty.isZero() || !ItemFactsRead(Db(), item).IsKit) return true;
   handled = true;
+  g_lastKitLine = scope->Line;
+  g_lastKitConn = Db().serial();
   const int year = scope->Ym / 100, month = scope->Ym % 100;
   const bool negative = qty < Currency{};
   const Currency q = negative ? -qty : qty;
@@ -161,39 +158,30 @@ bool TTStock::kitTake(KitMove kind, const TKitLineScope& scope, int store, const
   std::vector<TRecorded> before;
   Currency kits;
   if (!ReadRecorded(c, scope.Line, before, kits)) return fail();
-  for (const auto& [part, need] : Merged(leaves)) {
+  for (const auto& [part, need] : MergedParts(leaves)) {
     if (need <= Currency{}) continue;
-    const auto batches = c.query(std::string("SELECT Batch_id, Exp_date, ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) "
-                                             "FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND "
-                                             "ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) > 0 ORDER BY ") +
-                                     kFirstToExpire,
-                                 {store, part});
-    if (!batches) return fail();
+    std::vector<TPartTake> takes;
     Currency held;
-    for (const auto& b : batches.rows) held += b[2].AsCurrency();
+    if (!PartTakes(c, store, part, need, takes, held)) return fail();
     if (held < need) {
       ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held);
       return false;
     }
-    Currency left = need;
-    for (const auto& b : batches.rows) {
-      if (left <= Currency{}) break;
-      const int batch = static_cast<int>(b[0].AsInteger()), exp = static_cast<int>(b[1].AsInteger());
-      const Currency take = std::min(left, b[2].AsCurrency());
-      const auto r = kind == KitMove::Reserve ? c.exec(kReserveSql, {take, take, store, part, batch, exp, take})
-                                              : c.exec(kOutSql, {take, store, part, batch, exp, take});
+    for (const TPartTake& t : takes) {
+      const auto r = kind == KitMove::Reserve
+                         ? c.exec(kReserveSql, {t.Qty, t.Qty, store, part, t.Batch_id, t.Exp_date, t.Qty})
+                         : c.exec(kOutSql, {t.Qty, store, part, t.Batch_id, t.Exp_date, t.Qty});
       if (!r) return fail();
       if (r.affected == 0) {  // another unit took it since the read
-        ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held - take);
+        ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held - t.Qty);
         return false;
       }
       Currency cost;
-      if (!ReadPartBatchCost(c, part, batch, exp, cost)) return fail();
+      if (!ReadPartBatchCost(c, part, t.Batch_id, t.Exp_date, cost)) return fail();
       const TStockLine& l = scope.Line;
-      if (!c.exec(kRecordSql, {l.Till ? 1 : 0, l.Store_id, l.Trans_type, l.Cashier_id, l.Trans_id, l.Row_id, part, batch,
-                               exp, Currency{}, take, cost}))
+      if (!c.exec(kRecordSql, {l.Till ? 1 : 0, l.Store_id, l.Trans_type, l.Cashier_id, l.Trans_id, l.Row_id, part,
+                               t.Batch_id, t.Exp_date, Currency{}, t.Qty, cost}))
         return fail();
-      left -= take;
     }
     if (!ledgerImpl(store, part, year, month, Currency{}, need)) return false;
   }

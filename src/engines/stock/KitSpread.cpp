@@ -1,4 +1,6 @@
 // A kit taken apart into the plain items it moves.
+#include <algorithm>
+
 #include "engines/stock/StockInternal.h"
 
 TKitSpread::Result TKitSpread::spread(const std::string& item, Currency qty, std::vector<TKitPart>& leaves,
@@ -36,4 +38,16 @@ bool TKitSpread::walk(const std::string& item, Currency qty, std::vector<TKitPar
     if (unreadable_) return false;
   }
   return whole;
+}
+
+std::vector<TKitPart> MergedParts(const std::vector<TKitPart>& leaves) {
+  std::vector<TKitPart> merged;
+  for (const auto& l : leaves) {
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const TKitPart& p) { return p.Asm_id == l.Asm_id; });
+    if (it == merged.end())
+      merged.push_back(l);
+    else
+      it->Qty += l.Qty;
+  }
+  return merged;
 }

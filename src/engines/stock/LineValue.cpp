@@ -6,15 +6,15 @@
 #include "platform/db/FieldReads.h"
 
 Currency LineValueAtCost(Currency qty, Currency factor, Currency cost, Currency bought, Currency boughtFactor) {
-  return TUnitCost{cost, factor, bought, boughtFactor, {}}.Of(qty);
+  return TUnitCost{cost, factor, bought, boughtFactor, {}, {}}.Of(qty);
 }
 
 TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& item, int batch, int exp) {
   const auto key = std::make_tuple(item, batch, exp);
   if (const auto it = read_.find(key); it != read_.end()) return it->second;
   TBought b;
-  const auto r =
-      c.query("SELECT " + BoughtCostColumnsOf(c.dialect(), "?", "?", "?"), {batch, exp, item, batch, exp, item});
+  const auto r = c.query("SELECT " + BoughtCostColumnsOf(c.dialect(), "?", "?", "?"),
+                         {item, batch, exp, item, item, batch, exp, item});
   if (!r || r.rows.empty()) return b;  // not kept: the next read tries again
   b = {db::ValueMoney(r.rows[0][0]), db::ValueMoney(r.rows[0][1])};
   read_[key] = b;

@@ -116,6 +116,10 @@ class TKitSpread {
   bool unreadable_ = false;
 };
 
+// The leaves of a spread, each part once with its quantities summed, in the order first met
+// (a part reached through two nested kits moves as one need).
+std::vector<TKitPart> MergedParts(const std::vector<TKitPart>& leaves);
+
 namespace stockdb {
 // Is the item a kit? (a missing item is not; a failed read throws it, db::DatasetError)
 bool IsKit(db::Connection& c, const std::string& item);

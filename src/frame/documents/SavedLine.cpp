@@ -25,6 +25,8 @@ TSavedLine SavedLineOf(const db::Dataset& l, int Store_id) {
   saved.Exp_date = db::FieldInt(l.FieldByName("Exp_date"));
   if (const db::Field* cost = l.FindField("Cost")) saved.PurchPrice = db::FieldMoney(*cost);
   if (const db::Field* price = l.FindField("Price")) saved.SalesPrice = db::FieldMoney(*price);
+  if (const db::Field* qty = l.FindField("Qty")) saved.Leaving = db::FieldMoney(*qty);
+  if (const db::Field* bonus = l.FindField("Bonus_Qty")) saved.Leaving += db::FieldMoney(*bonus);
   return saved;
 }
 
@@ -90,11 +92,13 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   stored_.UnitPrice = Money(row[3]);
   stored_.LineCost = UnitCostOf(BatchCostPartsAt(row, 10));
   stored_.Cost = stored_.LineCost.Unit;
-  // A kit is never bought: it costs what its parts that leave stock cost.
-  if (ItemFactsRead(c, l.Item_id).IsKit) {
-    if (!ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Store_id, stored_.LineCost)) return false;
+  // A kit is never bought: it costs what its parts that leave stock for the line cost.
+  kit_ = ItemFactsRead(c, l.Item_id).IsKit;
+  if (kit_) {
+    if (!ReadKitCost(c, l.Item_id, l.Unit_id, l.Store_id, l.Leaving, stored_.LineCost)) return false;
     stored_.Cost = stored_.LineCost.Unit;
   }
+  leaving_ = l.Leaving;
   valid_ = true;
   item_ = l.Item_id;
   unit_ = l.Unit_id;
@@ -109,8 +113,8 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
 
 bool TKeptPrices::Current(db::Connection& c, const TSavedLine& l) const {
   return valid_ && item_ == l.Item_id && unit_ == l.Unit_id && batch_ == l.Batch_id && exp_ == l.Exp_date &&
-         conn_ == c.serial() && others_ == c.othersVersion() && units_ == c.tableWriteCount("Items_units") &&
-         prices_ == c.tableWriteCount("Items_prices");
+         (!kit_ || leaving_ == l.Leaving) && conn_ == c.serial() && others_ == c.othersVersion() &&
+         units_ == c.tableWriteCount("Items_units") && prices_ == c.tableWriteCount("Items_prices");
 }
 
 bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TItemUse Use, const TSavedLine& line,

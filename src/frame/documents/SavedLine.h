@@ -28,10 +28,11 @@ struct TSavedLine {
   std::string Item_id;
   int Unit_id = 0, Batch_id = 0, Exp_date = 0;
   Currency PurchPrice, SalesPrice;  // the line's own prices (Cost, Price)
+  Currency Leaving;                 // of its unit, what leaves stock: Qty with any bonus
 };
 
-// The line of a lines dataset in the store given: its item, unit, batch and expiry, and its
-// Cost and Price where its lines carry them (0 otherwise).
+// The line of a lines dataset in the store given: its item, unit, batch and expiry, its
+// Cost and Price where its lines carry them (0 otherwise) and its Qty and Bonus_Qty.
 TSavedLine SavedLineOf(const db::Dataset& l, int Store_id);
 
 // What to read and compare.
@@ -47,7 +48,8 @@ struct TSavedLineAsks {
 // statement while the line is checked, and kept for the comparison
 // after its save for as long as they cannot have changed: on the connection they were read
 // on, no other connection's commit seen since (on PostgreSQL, within one unit of work) and
-// no write of this connection to Items_units or Items_prices.
+// no write of this connection to Items_units or Items_prices. A kit's cost is its parts'
+// for the line's quantity leaving (KitCost.h), kept for that quantity only.
 class TKeptPrices {
  public:
   // Sends the read of that line's prices with the connection's next statement (see
@@ -70,6 +72,8 @@ class TKeptPrices {
   bool valid_ = false;
   std::string item_;
   int unit_ = 0, batch_ = 0, exp_ = 0;
+  bool kit_ = false;
+  Currency leaving_;
   std::uint64_t conn_ = 0, others_ = 0, units_ = 0, prices_ = 0;
   // The read sent and not yet taken, with what it was sent for.
   struct TLineKey {

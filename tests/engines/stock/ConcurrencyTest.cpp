@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "StockTestBase.h"
+#include "engines/stock/ItemFacts.h"
 #include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
@@ -182,7 +183,9 @@ TEST_P(Race, TwoReversalsTheBatchHoldsOnceForGoThroughOnce) {
 }
 
 // A unit that locks a kit's row holds the rows of its components, a kit inside it taken
-// apart too, until the unit ends; other items, stores and batches stay free.
+// apart too, until the unit ends; other items, stores and batches stay free. The same when
+// the unit already read the kit's facts (as a line's checks do before its stock is locked)
+// and when it locked a plain item's row as such first.
 TEST_P(Race, LockingAKitHoldsItsComponentsRowsUntilTheUnitEnds) {
   if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "on SQLite a unit holds the whole database";
   s->item("A", "Aspirin");
@@ -199,8 +202,6 @@ TEST_P(Race, LockingAKitHoldsItsComponentsRowsUntilTheUnitEnds) {
   BooksKept books;
   books.Start(*s);
   StockSession one(*database), two(*database);
-  ASSERT_TRUE(one.stock->LockStockRows({{1, "K", 0, 0}})) << one.stock->ErrorMsg;
-  ASSERT_TRUE(one.conn().query("SELECT 1").ok) << "the locks go with the unit's next statement";
   auto held = [&](int store, const char* item, int batch) {
     return !two.conn()
                 .query("SELECT Qty_in FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND "
@@ -215,11 +216,28 @@ TEST_P(Race, LockingAKitHoldsItsComponentsRowsUntilTheUnitEnds) {
     bool held;
   } rows[] = {{1, "K", 0, true}, {1, "A", 0, true}, {1, "L", 0, true}, {1, "B", 0, true},
               {1, "C", 0, false}, {2, "A", 0, false}, {1, "A", 5, false}};
-  for (const auto& r : rows) EXPECT_EQ(held(r.store, r.item, r.batch), r.held) << r.store << " " << r.item << " " << r.batch;
-  ASSERT_TRUE(one.conn().rollback());
-  two.conn().rollback();
-  EXPECT_FALSE(held(1, "A", 0)) << "the unit's end gives the rows back";
-  two.conn().rollback();
+  enum class Before { Nothing, KitsFactsRead, PlainRowLocked };
+  for (const Before before : {Before::Nothing, Before::KitsFactsRead, Before::PlainRowLocked}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    ASSERT_TRUE(one.conn().beginUnit());
+    if (before == Before::KitsFactsRead) {
+      ASSERT_TRUE(ItemFactsRead(one.conn(), "K").IsKit);
+      ASSERT_TRUE(ItemFactsRead(one.conn(), "L").IsKit);
+    }
+    if (before == Before::PlainRowLocked) {
+      ASSERT_FALSE(ItemFactsRead(one.conn(), "A").IsKit);
+      ASSERT_TRUE(one.stock->LockStockRows({{1, "A", 5, 0}})) << one.stock->ErrorMsg;
+    }
+    ASSERT_TRUE(one.stock->LockStockRows({{1, "K", 0, 0}})) << one.stock->ErrorMsg;
+    ASSERT_TRUE(one.conn().query("SELECT 1").ok) << "the locks go with the unit's next statement";
+    for (const auto& r : rows)
+      EXPECT_EQ(held(r.store, r.item, r.batch), r.held || (before == Before::PlainRowLocked && r.batch == 5))
+          << r.store << " " << r.item << " " << r.batch;
+    ASSERT_TRUE(one.conn().rollback());
+    two.conn().rollback();
+    EXPECT_FALSE(held(1, "A", 0)) << "the unit's end gives the rows back";
+    two.conn().rollback();
+  }
   books.Check();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engines/stock/ItemFacts.h"
@@ -32,6 +33,16 @@ db::Params LineParams(const TStockLine& l) {
 db::Params Join(db::Params a, const db::Params& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// One part's row of a line: the line's key, then the part's batch.
+const std::string kPartRowWhere =
+    std::string(" WHERE ") + kLineWhere + " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
+
+// A statement the database refused, said as the engine says one.
+bool Refused(std::string& message, db::Connection& c) {
+  message = TStockText::DbFailure("", c);
+  return false;
 }
 
 // Rows go back the last to expire first: the other way round from how PartTakes (KitCost.h)
@@ -142,17 +153,13 @@ bool TTStock::kitSetKits(const TStockLine& line, Currency kits) {
   if (c.exec(std::string("UPDATE Trans_kit_parts SET Kit_qty = ? WHERE ") + kLineWhere,
              Join({kits}, LineParams(line))))
     return true;
-  ErrorMsg = TStockText::DbFailure("", c);
-  return false;
+  return Refused(ErrorMsg, c);
 }
 
 bool TTStock::kitTake(KitMove kind, const TKitLineScope& scope, int store, const std::string& kit, Currency qty,
                       int year, int month) {
   db::Connection& c = Db();
-  auto fail = [&] {
-    ErrorMsg = TStockText::DbFailure("", c);
-    return false;
-  };
+  const auto fail = [&] { return Refused(ErrorMsg, c); };
   std::vector<TKitPart> leaves;
   if (!spreadOrRefuse("", kit, qty, 0, leaves)) return false;
   std::vector<TRecorded> before;
@@ -190,10 +197,7 @@ bool TTStock::kitTake(KitMove kind, const TKitLineScope& scope, int store, const
 
 bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, Currency qty, int year, int month) {
   db::Connection& c = Db();
-  auto fail = [&] {
-    ErrorMsg = TStockText::DbFailure("", c);
-    return false;
-  };
+  const auto fail = [&] { return Refused(ErrorMsg, c); };
   std::vector<TRecorded> rows;
   Currency kits;
   if (!ReadRecorded(c, scope.Line, rows, kits)) return fail();
@@ -209,11 +213,11 @@ bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, C
                                             : c.exec(kOutSql, {-give, store, r.part, r.batch, r.exp, -give});
     if (!s) return fail();
     const db::Params key = Join(LineParams(l), {r.part, r.batch, r.exp});
-    const std::string where = std::string(" WHERE ") + kLineWhere + " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
     const bool ok = give == r.out && r.in.isZero()
-                        ? static_cast<bool>(c.exec("DELETE FROM Trans_kit_parts" + where, key))
-                        : static_cast<bool>(c.exec("UPDATE Trans_kit_parts SET Qty_out = ROUND(Qty_out - ?, 4)" + where,
-                                                   Join({give}, key)));
+                        ? static_cast<bool>(c.exec("DELETE FROM Trans_kit_parts" + kPartRowWhere, key))
+                        : static_cast<bool>(c.exec(
+                              "UPDATE Trans_kit_parts SET Qty_out = ROUND(Qty_out - ?, 4)" + kPartRowWhere,
+                              Join({give}, key)));
     if (!ok) return fail();
     rest -= give;
   }
@@ -224,10 +228,7 @@ bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, C
 
 bool TTStock::kitBring(const TKitLineScope& scope, int store, Currency qty, int year, int month) {
   db::Connection& c = Db();
-  auto fail = [&] {
-    ErrorMsg = TStockText::DbFailure("", c);
-    return false;
-  };
+  const auto fail = [&] { return Refused(ErrorMsg, c); };
   std::vector<TRecorded> sold, mine;
   Currency soldKits, kits;
   if (!scope.HasSource || !ReadRecorded(c, scope.Source, sold, soldKits) || !ReadRecorded(c, scope.Line, mine, kits))
@@ -251,8 +252,7 @@ bool TTStock::kitBring(const TKitLineScope& scope, int store, Currency qty, int 
     const Currency back = std::min(rest, r.out - r.back);
     if (back <= Currency{}) continue;
     if (!c.exec(kBringSql, {store, r.part, r.batch, r.exp, back}) ||
-        !c.exec(std::string("UPDATE Trans_kit_parts SET Qty_back = ROUND(COALESCE(Qty_back, 0) + ?, 4) WHERE ") +
-                    kLineWhere + " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
+        !c.exec("UPDATE Trans_kit_parts SET Qty_back = ROUND(COALESCE(Qty_back, 0) + ?, 4)" + kPartRowWhere,
                 Join(Join({back}, LineParams(s)), {r.part, r.batch, r.exp})) ||
         !c.exec(kRecordSql, {l.Till ? 1 : 0, l.Store_id, l.Trans_type, l.Cashier_id, l.Trans_id, l.Row_id, r.part,
                              r.batch, r.exp, back, Currency{}, r.cost}))
@@ -266,10 +266,7 @@ bool TTStock::kitBring(const TKitLineScope& scope, int store, Currency qty, int 
 
 bool TTStock::kitUnbring(const TKitLineScope& scope, int store, Currency qty, int year, int month) {
   db::Connection& c = Db();
-  auto fail = [&] {
-    ErrorMsg = TStockText::DbFailure("", c);
-    return false;
-  };
+  const auto fail = [&] { return Refused(ErrorMsg, c); };
   std::vector<TRecorded> rows;
   Currency kits;
   if (!ReadRecorded(c, scope.Line, rows, kits)) return fail();
@@ -289,18 +286,16 @@ bool TTStock::kitUnbring(const TKitLineScope& scope, int store, Currency qty, in
       ErrorMsg = TStockText::BalanceRefusal(*this, r.part, now);
       return false;
     }
-    const std::string part = " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
     if (scope.HasSource &&
-        !c.exec(std::string("UPDATE Trans_kit_parts SET Qty_back = ROUND(COALESCE(Qty_back, 0) - ?, 4) WHERE ") +
-                    kLineWhere + part,
+        !c.exec("UPDATE Trans_kit_parts SET Qty_back = ROUND(COALESCE(Qty_back, 0) - ?, 4)" + kPartRowWhere,
                 Join(Join({take}, LineParams(scope.Source)), {r.part, r.batch, r.exp})))
       return fail();
     const db::Params key = Join(LineParams(l), {r.part, r.batch, r.exp});
     const bool ok = take == r.in && r.out.isZero()
-                        ? static_cast<bool>(c.exec(std::string("DELETE FROM Trans_kit_parts WHERE ") + kLineWhere + part, key))
-                        : static_cast<bool>(c.exec(std::string("UPDATE Trans_kit_parts SET Qty_in = ROUND(Qty_in - ?, 4) WHERE ") +
-                                                       kLineWhere + part,
-                                                   Join({take}, key)));
+                        ? static_cast<bool>(c.exec("DELETE FROM Trans_kit_parts" + kPartRowWhere, key))
+                        : static_cast<bool>(c.exec(
+                              "UPDATE Trans_kit_parts SET Qty_in = ROUND(Qty_in - ?, 4)" + kPartRowWhere,
+                              Join({take}, key)));
     if (!ok) return fail();
     rest -= take;
   }
@@ -316,10 +311,7 @@ bool TTStock::MoveKitLineMonth(const TStockLine& line, int from, int to) {
   if (!call.begun()) return false;
   std::vector<TRecorded> rows;
   Currency kits;
-  if (!ReadRecorded(c, line, rows, kits)) {
-    ErrorMsg = TStockText::DbFailure("", c);
-    return false;
-  }
+  if (!ReadRecorded(c, line, rows, kits)) return Refused(ErrorMsg, c);
   std::map<std::string, std::pair<Currency, Currency>> moved;  // part -> (in, out)
   for (const auto& r : rows) {
     moved[r.part].first += r.in;

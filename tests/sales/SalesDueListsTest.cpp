@@ -417,6 +417,80 @@ TEST_P(SalesDueLists, APostponedSaleMovesItsStockOnce) {
   }
 }
 
+// F, a first-aid kit of 2 rolls G (kept without batches, 30 in store) and 1 antiseptic D
+// kept in batches (8102 expiring 2027-11-30 holds 2, 8101 expiring 2028-01-31 holds 40).
+// A postponed sale of 3 kits moves nothing; its release takes 6 rolls, the 2 antiseptic of
+// 8102 and 1 of 8101, kept with the line, which is a sale's line from then on: its cancel
+// gives back exactly those. A release the rolls cannot serve is refused and moves nothing.
+TEST_P(SalesDueLists, APostponedSaleOfAKitTakesEachPartFromItsOwnBatchesAtItsRelease) {
+  const int today = TodayIntDate();
+  seed->item("G", "Gauze roll", false, "شاش");
+  seed->unit("G", 1, "1", "1.50", "2.50");
+  seed->item("D", "Antiseptic", false, "مطهر");
+  seed->unit("D", 1, "1", "4", "7");
+  seed->item("F", "First aid kit", true, "حقيبة إسعافات");
+  seed->unit("F", 1, "1", "0", "12");
+  seed->part("F", "G", "2");
+  seed->part("F", "D", "1");
+  seed->stockRow(1, "G", 0, 0, "30", "0");
+  seed->stockRow(1, "D", 8102, 20271130, "2", "0");
+  seed->stockRow(1, "D", 8101, 20280131, "40", "0");
+  seed->ledger(1, "G", today / 100, "0", "30", "0", "30");
+  seed->ledger(1, "D", today / 100, "0", "42", "0", "42");
+  // Each part batch's out, the month's out of each part, and what the kit lines recorded.
+  const auto books = [&] {
+    std::string out;
+    for (const auto& r : seed->conn().query("SELECT Item_id, Batch_id, Qty_out FROM Items_stock WHERE Item_id IN "
+                                            "('G', 'D', 'F') ORDER BY Item_id, Batch_id").rows)
+      out += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " | ";
+    for (const auto& r : seed->conn().query("SELECT Item_id, Qty_out FROM Items_ledger WHERE Item_id IN ('G', 'D', "
+                                            "'F') ORDER BY Item_id").rows)
+      out += r[0].AsString() + " month " + r[1].AsCurrency().toString() + " | ";
+    for (const auto& r : seed->conn().query("SELECT Trans_type, Item_id, Batch_id, Qty_out FROM Trans_kit_parts "
+                                            "ORDER BY Trans_type, Item_id, Batch_id").rows)
+      out += "kit " + r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsString() + " " +
+             r[3].AsCurrency().toString() + " | ";
+    return out;
+  };
+  const std::string untouched = "D 8101 0 | D 8102 0 | G 0 0 | D month 0 | G month 0 | ";
+
+  const TDocumentKey key{1, 11, 5};
+  invoice(1, 11, key.Trans_id, today, 1, 0, 0, 1, 0, 1);
+  TSalesInvoice* f = screenOn(key);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "F", "3", "12")) << one->lastMessage();
+  one->event([&] { f->Close(); });
+  EXPECT_EQ(books(), untouched) << "a postponed sale holds no stock";
+
+  release(key.Trans_id);
+  EXPECT_EQ(books(), "D 8101 1 | D 8102 2 | G 0 6 | D month 3 | G month 6 | "
+                     "kit 7 D 8101 1 | kit 7 D 8102 2 | kit 7 G 0 6 | ");
+  booksCheck.Expect();
+
+  cancel({1, 7, key.Trans_id});
+  EXPECT_EQ(books(), untouched);
+  booksCheck.Expect();
+
+  // 16 kits need 32 rolls where the store holds 30: refused, nothing moved, still postponed.
+  const TDocumentKey big{1, 11, 6};
+  invoice(1, 11, big.Trans_id, today, 1, 0, 0, 1, 0, 1);
+  f = screenOn(big);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "F", "16", "12")) << one->lastMessage();
+  one->event([&] { f->Close(); });
+  TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(l->Rows()->Locate("Trans_id", db::Value(big.Trans_id))); }));
+  ASSERT_TRUE(one->event([&] { l->Ok(); }));
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(one->lastMessage(),
+            "This postponed bill not allowed to convert to normal bill   as there is items its ledger will be less than "
+            "zero .");
+  EXPECT_EQ(books(), untouched);
+  EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {big.Trans_id}).AsInteger(), 11);
+  closeReceipt();
+}
+
 DOCUMENT_ENGINES(SalesDueLists);
 
 }  // namespace

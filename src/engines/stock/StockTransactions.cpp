@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/KitCost.h"
+#include "engines/stock/KitLine.h"
+#include "engines/stock/KitNeed.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -60,7 +63,11 @@ bool ChangeTransTypeAndId(ui::Form*, int OldType, int OldId, int Store_id, int N
   if (!c.exec(std::string("UPDATE Trans_a SET Trans_type = ?, Trans_id = ?, Postponed = ") + (Postponed ? "1" : "0") +
                   " WHERE Trans_id = ? AND Trans_type = ? AND Store_id = ?",
               p) ||
-      !c.exec("UPDATE Trans_b SET Trans_type = ?, Trans_id = ? WHERE Trans_id = ? AND Trans_type = ? AND Store_id = ?", p)) {
+      !c.exec("UPDATE Trans_b SET Trans_type = ?, Trans_id = ? WHERE Trans_id = ? AND Trans_type = ? AND Store_id = ?", p) ||
+      // What its kits' lines took of their parts goes with the lines.
+      !c.exec("UPDATE Trans_kit_parts SET Trans_type = ?, Trans_id = ? WHERE Trans_id = ? AND Trans_type = ? AND "
+              "Store_id = ? AND Till = 0",
+              p)) {
     e->ErrorMsg = c.lastError();
     return false;
   }
@@ -92,31 +99,52 @@ bool ValidateBeforeOut(ui::Form*, int Trans_type, int Trans_id, bool ShowMsg) {
     it->second.in -= ds->FieldByName("Qty_in").AsCurrency();
     it->second.out += ds->FieldByName("Qty_out").AsCurrency();
   }
-  // Kit and plain lines can also draw on one component batch: add the components' demand
-  // to their own keys before comparing.
-  std::map<Key, Demand> total;
-  std::vector<Key> totalOrder;
-  std::function<void(const Key&, const Demand&, int)> spread = [&](const Key& k, const Demand& d, int depth) {
-    const auto& [store, item, batch, exp] = k;
-    const bool kitMoves = d.type == 2 || d.type == 3 || d.type == 6 || d.type == 7 || d.type == 11;
-    if (kitMoves && depth <= TTStock::kMaxKitDepth && stockdb::IsKit(e.Db(), item)) {
-      std::vector<TKitPart> parts;
-      stockdb::KitParts(e.Db(), item, parts);
-      for (const auto& p : parts) spread({store, p.Asm_id, batch, exp}, {d.type, d.in, d.out.mul(p.Qty)}, depth + 1);
-      return;
-    }
-    auto [it, fresh] = total.try_emplace(k, Demand{d.type, {}, {}});
-    if (fresh) totalOrder.push_back(k);
-    it->second.in += d.in;
-    it->second.out += d.out;
+  // A kit's parts leave their own batches, first to expire first, whatever the kit line's
+  // batch: what the kits need of a part is held against all the store holds of it, less
+  // what the plain lines take of it on their batches.
+  struct KitNeed {
+    std::string kit;  // the first kit that needs the part, named in a refusal
+    Currency qty;
   };
-  for (const Key& k : order) spread(k, demand[k], 0);
-  for (const Key& k : totalOrder) {
+  std::map<std::pair<int, std::string>, KitNeed> kitNeeds;
+  std::vector<std::pair<int, std::string>> kitOrder;
+  std::vector<Key> plain;
+  for (const Key& k : order) {
     const auto& [store, item, batch, exp] = k;
-    const Demand& d = total[k];
+    const Demand& d = demand[k];
+    const bool kitMoves = d.type == 2 || d.type == 3 || d.type == 6 || d.type == 7 || d.type == 11;
+    if (!kitMoves || !stockdb::IsKit(e.Db(), item)) {
+      plain.push_back(k);
+      continue;
+    }
+    std::vector<TPartNeed> needs;
+    if (d.out <= Currency{}) continue;
+    if (!ReadStockNeed(e, item, d.out, needs)) RaiseError(e.ErrorMessage());
+    for (const TPartNeed& n : needs) {
+      auto [it, fresh] = kitNeeds.try_emplace({store, n.Item_id}, KitNeed{item, {}});
+      if (fresh) kitOrder.push_back({store, n.Item_id});
+      it->second.qty += n.Qty;
+    }
+  }
+  for (const Key& k : plain) {
+    const auto& [store, item, batch, exp] = k;
+    const Demand& d = demand[k];
     if (e.ValidateItemStock(item, store, batch, exp, d.type, d.in, d.out, false)) continue;
     if (!ShowMsg) return false;
     RaiseError(TStockText::BalanceRefusal(e, item, e.GetCurrentItemAmount(item, store, batch, exp)));
+  }
+  for (const auto& sp : kitOrder) {
+    const auto& [store, part] = sp;
+    const KitNeed& need = kitNeeds[sp];
+    std::vector<TPartTake> takes;
+    Currency held;
+    if (!PartTakes(e.Db(), store, part, need.qty, takes, held))
+      RaiseDatabaseReadError(e.Db().lastError(), "Items_stock");
+    for (const Key& k : plain)
+      if (std::get<0>(k) == store && std::get<1>(k) == part) held -= demand[k].out - demand[k].in;
+    if (held >= need.qty) continue;
+    if (!ShowMsg) return false;
+    RaiseError(KitPartShortText(e, need.kit, part, need.qty, held > Currency{} ? held : Currency{}));
   }
   return true;
 }
@@ -146,6 +174,11 @@ bool OutBillFromStock(ui::Form*, int Trans_type, int Trans_id, bool Out) {
   return WholeDocument(e, [&] {
     for (ds->First(); !ds->Eof(); ds->Next()) {
       const Currency q = Out ? ds->FieldByName("Qty_out").AsCurrency() : -ds->FieldByName("Qty_out").AsCurrency();
+      // A kit's line takes its parts from their own batches and keeps what it took with
+      // the line, its parts' months moved with them; a plain line is untouched by this.
+      const TKitLineScope kitLine({false, static_cast<int>(ds->FieldByName("Store_id").AsInteger()), Trans_type, 0,
+                                   Trans_id, static_cast<int>(ds->FieldByName("Row_id").AsInteger())},
+                                  static_cast<int>(ds->FieldByName("Trans_date").AsInteger()));
       OutFromStockFields(ds->FieldByName("Store_id"), ds->FieldByName("Item_id"), ds->FieldByName("Batch_id"),
                          ds->FieldByName("Exp_date"), ds->FieldByName("Unit_id"),
                          ds->FieldByName("Unit_qty").AsCurrency(), q, false);

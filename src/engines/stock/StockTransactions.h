@@ -14,7 +14,8 @@ bool ChangeTransTypeAndId(ui::Form* Sender, int OldType, int OldId, int Store_id
                           bool Postponed);
 
 // Would taking the document's lines out keep every batch at or above zero? The demand of
-// all lines on one batch (kits by their components) is added up before it is compared.
+// all lines on one batch is added up before it is compared; a kit's parts, which leave
+// their own batches, are held against all the store holds of each, less the plain lines'.
 // With ShowMsg a shortfall is shown in the session's language and ends the event.
 bool ValidateBeforeOut(ui::Form* Sender, int Trans_type, int Trans_id, bool ShowMsg);
 
@@ -24,5 +25,7 @@ bool ValidateBeforeOut(ui::Form* Sender, int Trans_type, int Trans_id, bool Show
 // another store is another document and is left alone. All lines or none: a refused line
 // shows the refusal and ends the event with nothing done.
 bool AddBillToStock(ui::Form* Sender, int Trans_type, int Trans_id, int Store_id, bool Add);
-// Takes every line's Qty_out from stock (Out false: gives it back); all lines or none.
+// Takes every line's Qty_out from stock (Out false: gives it back); all lines or none. A
+// kit's line takes its parts from their own batches and keeps what it took with the line;
+// ChangeTransTypeAndId renumbers those rows with the document.
 bool OutBillFromStock(ui::Form* Sender, int Trans_type, int Trans_id, bool Out);

@@ -1,11 +1,12 @@
 // A sales offer that holds a kit becomes a sales invoice as a kit sold on the invoice does:
 // one line of the kit whose parts leave their own batches, first to expire first, kept with
-// the line, costed on those batches; a return of the line or the invoice's deletion brings
-// the parts back where they left. A part the store holds too little of refuses the
-// conversion by name, in the session's language. Figures worked by hand; every test ends
-// with the books check.
+// the line, costed on those batches, printed as the kit's own line; a return of the line or
+// the invoice's deletion brings the parts back where they left. A part the store holds too
+// little of refuses the conversion by name, in the session's language. Figures worked by
+// hand; every test ends with the books check.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "platform/ui/Form.h"
+#include "reports/kit/ReportKit.h"
+#include "reports/prints/DocumentPrints.h"
 #include "sales/OfferPost.h"
 #include "sales/SalesOffer.h"
 #include "sales/SalesReject.h"
@@ -148,6 +151,12 @@ class KitOfferTest : public PharmacyTest {
     return ok;
   }
 
+  // A session of the prints on this test's database.
+  reportkit::SessionOptions printing() const {
+    const stocktest::TestDatabase* d = database.get();
+    return {.store = 1, .connect = [d] { return d->connect(); }};
+  }
+
   int today = 0;
   int book = 500;
 };
@@ -159,7 +168,8 @@ class KitOfferTest : public PharmacyTest {
 // 2 x 1.50 + 5.00 = 8.00 and earns 4.00. The invoice is 24 + 7 + 12 = 43.00. Rolls out
 // 6, antiseptic out 2 + 2. Then the kits come back, by either way: the invoice deleted puts
 // back every part where it was; the two kits of line 1 returned bring their 4 rolls and
-// the 2 antiseptics into 8102, the batch they left, at 3.00.
+// the 2 antiseptics into 8102, the batch they left, at 3.00. The invoice's print lists the
+// three lines as sold, 24.00, 7.00 and 12.00, and its 43.00.
 TEST_P(KitOfferTest, AKitOfAnOfferLeavesItsPartsBatchesAndComesBackWhereItLeft) {
   struct TWay {
     const char* name;
@@ -200,6 +210,22 @@ TEST_P(KitOfferTest, AKitOfAnOfferLeavesItsPartsBatchesAndComesBackWhereItLeft) 
     EXPECT_EQ(seed->ledgerRows(1, "G"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("30"), C("6"), C("24")}}));
     EXPECT_EQ(seed->ledgerRows(1, "D"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("42"), C("4"), C("38")}}));
     EXPECT_TRUE(seed->ledgerRows(1, "F").empty()) << "a kit keeps no ledger of its own";
+    {
+      // Printed: each kit line once, by its own name, unit, quantity, price and amount, no
+      // line of its parts; the totals 43.00.
+      reportkit::ReportSession s(printing());
+      ASSERT_TRUE(s.available());
+      const reportkit::ReportRun run = reportkit::RunPrint(s, [&] { PrintRep422({1, invoice}); });
+      ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+      std::string printed;
+      std::istringstream words(run.text);
+      for (std::string word; words >> word;) printed += word + " ";
+      for (const char* line :
+           {"Amount F First aid kit Piece 2 0 12.00 0.00 12.00 24.00 D Antiseptic Piece 1 0 7.00 0.00 7.00 7.00 "
+            "F First aid kit Piece 1 0 12.00 0.00 12.00 12.00 User : Items total 43.00 ",
+            " Net 43.00 Paid 0.00 Due 43.00 "})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
+    }
     booksCheck.Expect();
 
     ASSERT_TRUE(w.undo(invoice)) << one->lastMessage();

@@ -369,20 +369,29 @@ export async function untilStored(page, program, sql, expected) {
 // Stock a test starts with, written as the stock-in voucher (type 1, number 1, 1 January
 // 2024, store 1) that brought it: its lines, the batch rows and the item ledger months, so
 // the books agree with their documents. Lines: { item, qty, batch = 0, exp = 0, unit = 1 }.
-export function stockInByHand(program, lines) {
+// A later voucher of that day (number above 1) brings new batches of items the first one
+// brought: each item's ledger months from January 2024 on take them in.
+export function stockInByHand(program, lines, { number = 1 } = {}) {
   const rows = lines.map((l) => ({ batch: 0, exp: 0, unit: 1, ...l }));
   const items = [...new Set(rows.map((l) => l.item))];
   const sumOf = (item) => rows.filter((l) => l.item === item).reduce((t, l) => t + l.qty, 0);
+  const ledger = number === 1
+    ? items.map((item) => 'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, ' +
+      `Qty_end) VALUES (1, '${item}', 2024, 1, 0, ${sumOf(item)}, 0, ${sumOf(item)});`)
+    : items.map((item) => `UPDATE Items_ledger SET Qty_in = Qty_in + ${sumOf(item)} WHERE Store_id = 1 AND ` +
+      `Item_id = '${item}' AND Year_id = 2024 AND Month_id = 1;` +
+      `UPDATE Items_ledger SET Qty_start = Qty_start + ${sumOf(item)} WHERE Store_id = 1 AND Item_id = '${item}' ` +
+      'AND Year_id * 100 + Month_id > 202401;' +
+      `UPDATE Items_ledger SET Qty_end = Qty_end + ${sumOf(item)} WHERE Store_id = 1 AND Item_id = '${item}';`);
   sqlite(program,
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) ' +
-    'VALUES (1, 1, 1, 20240101, 0, 0, 0);' +
+    `VALUES (1, 1, ${number}, 20240101, 0, 0, 0);` +
     rows.map((l, i) => 'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, ' +
-      `Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 1, ${i + 1}, 20240101, '${l.item}', ` +
-      `${l.batch}, ${l.exp}, ${l.unit}, 1, ${l.qty}, ${l.qty}, 0, 0);` +
+      `Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, ${number}, ${i + 1}, 20240101, ` +
+      `'${l.item}', ${l.batch}, ${l.exp}, ${l.unit}, 1, ${l.qty}, ${l.qty}, 0, 0);` +
       'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) ' +
       `VALUES (1, '${l.item}', ${l.batch}, ${l.exp}, ${l.qty}, 0);`).join('') +
-    items.map((item) => 'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, ' +
-      `Qty_end) VALUES (1, '${item}', 2024, 1, 0, ${sumOf(item)}, 0, ${sumOf(item)});`).join(''));
+    ledger.join(''));
 }
 
 // Item C1, capsules (unit 5, its base) sold by the capsule and bought by the box of 28 (unit

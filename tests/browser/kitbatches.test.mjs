@@ -9,8 +9,10 @@
 // antiseptic into 8102 and 4 plasters, the 3 of 5102 and 1 of 5101 (the last taken first
 // back). In Arabic the till sells 3 kits: 6 rolls, the 1 antiseptic left of 8102 and 2 of
 // 8101, the 1 plaster left of 5101 and 11 of 5102; its return of 1 kit brings 2 rolls, 1
-// antiseptic into 8101 and 4 plasters into 5102. Each step's batches, the stored lines and
-// the books check agree with these figures.
+// antiseptic into 8101 and 4 plasters into 5102. Then, in Arabic, a sales offer of 2 kits
+// typed and converted into a sales invoice takes its parts the same way, from two new
+// batches sooner to expire and the ones left after them. Each step's batches, the stored
+// lines and the books check agree with these figures.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, untilStored, expectBooksBalance,
@@ -18,12 +20,12 @@ import { startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite,
 import { tillShop } from './tillsetup.mjs';
 
 let program, browser, page;
-let form, comp, input, gridCell, pickRow;
+let form, comp, input, gridCell, pickRow, answer, takeMessage;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, cell: gridCell, pickRow } = formsOn(page));
+  ({ form, comp, input, cell: gridCell, pickRow, answer, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -172,6 +174,99 @@ test('the same kit sold at the till and one returned, in Arabic', async () => {
   '8 P1 5102 4.0 0.0 0.0\n8 R1 0 2.0 0.0 0.0\n8 S1 8101 1.0 0.0 0.0');
   await ret('btnClose').click();
   await form('POSReject').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+// Two new batches come in, each sooner to expire than the one left of its part: antiseptic
+// 8103 (1 bottle bought at 3.20, expiring 2027-09-30) and plasters 5103 (5 bought at 0.20,
+// expiring 2027-03-31). An offer of 2 kits at 12.50 to customer C100, converted into a sales
+// invoice: 25.00. Its kits take 4 rolls at 1.50 = 6.00; the antiseptic 8103's 1 at 3.20 and
+// 1 of 8101 at 4.00 (no purchase price of its own: the item's last cost) = 7.20; the 5
+// plasters of 5103 at 0.20 and 3 of 5102 at 0.25 = 1.75. 2 kits cost 14.95, a kit 7.475;
+// the invoice earns 25.00 - 14.95 = 10.05.
+test('an offer of two kits converted into a sales invoice, in Arabic', async () => {
+  stockInByHand(program, [{ item: 'S1', qty: 1, batch: 8103, exp: 20270930 },
+    { item: 'P1', qty: 5, batch: 5103, exp: 20270331 }], { number: 2 });
+  sql('INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ' +
+    "('S1', 1, 8103, 20270930, 3.2, 6), ('P1', 1, 5103, 20270331, 0.2, 0.5);" +
+    'INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES ' +
+    "(1, 'C100', 'صيدلية النور', 'Nour pharmacy', 1);");
+  expectBooksBalance(program);
+  if (await form('PosInvoice').count()) {
+    await comp('PosInvoice', 'btnClose').click();
+    await form('PosInvoice').waitFor({ state: 'detached' });
+  }
+  const openFromSales = async (button, name) => {
+    if (!(await comp('MainForm', button).isVisible())) await comp('MainForm', 'btnSales').click();
+    await comp('MainForm', button).click();
+    await form(name).waitFor();
+  };
+
+  // The offer, typed: the customer's code, then the kit's code, 2 and 12.50 on its line.
+  await openFromSales('btnOfferEdit', 'OfferEdit');
+  await input('OfferEdit', 'xCust_Code').click();
+  await page.keyboard.type('C100');
+  await page.keyboard.press('Tab');
+  await comp('OfferEdit', 'lblCust_name').filter({ hasText: 'صيدلية النور' }).waitFor();
+  await comp('OfferEdit', 'G').click();
+  await page.keyboard.press('F4');
+  await gridCell('OfferEdit', 0, 'Item_id').waitFor();
+  await typeInto('OfferEdit', 0, 'Item_id', 'K1');
+  await typeInto('OfferEdit', 0, 'Qty', '2');
+  await typeInto('OfferEdit', 0, 'Price', '12.5');
+  await page.keyboard.press('F12');
+  await boxShows('OfferEdit', 'edtNet_cost', 25);
+  await untilStored(page, program, "SELECT Item_id || ' ' || Qty || ' ' || Price FROM Offers_b;", 'K1 2.0 12.5');
+  assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 107.0 14.0\nP1 5103 5.0 0.0\nR1 0 24.0 10.0\n' +
+    'S1 8101 41.0 2.0\nS1 8102 3.0 3.0\nS1 8103 1.0 0.0', 'an offer moves no stock');
+  await comp('OfferEdit', 'btnClose').click();
+  await form('OfferEdit').waitFor({ state: 'detached' });
+
+  // Converted on the offers' list with book id 71.
+  await openFromSales('btnSalesPost', 'SalesPost');
+  await comp('SalesPost', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('SalesPost', 'btnPost').click();
+  assert.equal(await answer('نعم'), 'سيتم تحويل العرض رقم (1) إلى فاتورة مبيعات');
+  const prompt = page.locator('.k-dialog');
+  await prompt.waitFor();
+  await prompt.locator('input').click();
+  await page.keyboard.type('71');
+  await prompt.getByRole('button', { name: 'موافق' }).click();
+  assert.equal(await takeMessage(), 'تم تحويل العرض إلى الفاتورة رقم (2)');
+  await comp('SalesPost', 'btnClose').click();
+  await form('SalesPost').waitFor({ state: 'detached' });
+
+  // The invoice on its screen: one line of 2 kits at 12.50, 25.00.
+  await openFromSales('btnSalesInvoice', 'SalesInvoice');
+  await comp('SalesInvoice', 'btnCancel_db1').click();
+  await comp('SalesInvoice', 'btnLast_db1').click();
+  await boxShows('SalesInvoice', 'edtNet_cost', 25);
+  await boxShows('SalesInvoice', 'edtItems_cost', 25);
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="SalesInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
+  const line = await comp('SalesInvoice', 'G').locator('.k-tr').evaluateAll((rows) => rows.map((r) =>
+    ['Item_id', 'ItemNameA', 'UnitNameA', 'Qty', 'Price', 'Gross_A0', 'TaxAmount', 'Gross']
+      .map((f) => r.querySelector(`.k-td[data-field="${f}"]`)?.textContent)));
+  assert.deepEqual(line, [['K1', 'حقيبة إسعافات', 'حبة', '2', '12.50', '25.00', '0.00', '25.00']]);
+  assert.equal(await comp('SalesInvoice', 'lblTotal').textContent(), '25.00');
+
+  // Stored: the line of the offer's kit earning on the cost of its parts' batches, the
+  // header, the batches, and what the line's parts took at what cost.
+  assert.equal(sql("SELECT Item_id || ' ' || Batch_id || ' ' || Qty_out || ' ' || Price || ' ' || Profit " +
+    'FROM Trans_b WHERE Trans_type = 7 AND Trans_id = 2;'), 'K1 0 2.0 12.5 10.05');
+  assert.equal(sql("SELECT Posted || ' ' || Invoice_id FROM Offers_a WHERE Trans_id = 1;"), '-1 2');
+  assert.equal(sql("SELECT Cust_id || ' ' || book_id || ' ' || Items_cost || ' ' || Net_cost FROM Trans_a " +
+    'WHERE Trans_type = 7 AND Trans_id = 2;'), '1 71.0 25.0 25.0');
+  assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 107.0 17.0\nP1 5103 5.0 5.0\nR1 0 24.0 14.0\n' +
+    'S1 8101 41.0 3.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0');
+  assert.equal(sql("SELECT Item_id || ' ' || Batch_id || ' ' || Exp_date || ' ' || Kit_qty || ' ' || Qty_out || ' ' || " +
+    "Qty_back || ' ' || Cost FROM Trans_kit_parts WHERE Till = 0 AND Trans_type = 7 AND Trans_id = 2 " +
+    'ORDER BY Item_id, Batch_id;'),
+  'P1 5102 20271231 2.0 3.0 0.0 0.25\nP1 5103 20270331 2.0 5.0 0.0 0.2\nR1 0 0 2.0 4.0 0.0 1.5\n' +
+  'S1 8101 20280131 2.0 1.0 0.0 4.0\nS1 8103 20270930 2.0 1.0 0.0 3.2');
+  await comp('SalesInvoice', 'btnClose').click();
+  await form('SalesInvoice').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -8,6 +8,7 @@
 
 #include "support/ExpectBooksBalance.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -185,6 +186,56 @@ TEST_P(TypedBatchTest, AnExpiryTypedFirstChoosesAmongBatchesSharingANumber) {
   ASSERT_FALSE(f->Lines().IsEditing()) << one->lastMessage();
   EXPECT_EQ(seed->row(1, "D", 9, 20280630)->out, C("4"));
   EXPECT_EQ(seed->row(1, "D", 9, 20270630)->out, Currency{});
+}
+
+// A kit holds no batch: a batch typed on a kit's line, on each screen that sells kits, is
+// refused saying where its part comes from; with the cell left empty the line saves, its
+// drops taken from the batch sooner to expire, as every kit line takes them: the five of 9
+// of 30 June 2027 go to the first five kits, the sixth takes one of 7 of 31 December 2027.
+TEST_P(TypedBatchTest, ABatchTypedOnAKitsLineIsRefusedAndTheKitTakesItsPartsOwnBatches) {
+  seed->item("K", "Eye care kit", true);
+  seed->unit("K", 1, "1", "0", "15");
+  seed->part("K", "D", "1");
+  struct Case {
+    const char* name;
+    bool arabic;
+    const char* refusal;
+  } cases[] = {
+      {"in English", false,
+       "Kit K takes each part from the part's own batches, sooner to expire first, so its line takes no batch. Leave "
+       "the batch cell empty."},
+      {"in Arabic", true,
+       "الطقم K يأخذ كل مكوّن من تشغيلات المكوّن نفسه، الأقرب انتهاءً أولاً، فلا يأخذ سطره تشغيلة. اترك خانة "
+       "التشغيلة فارغة."},
+  };
+  int kits = 0;
+  for (const TBatchLineScreen& screen : kScreens) {
+    if (std::string(screen.name) == "outlay voucher" || std::string(screen.name) == "transfer") continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(screen.name) + ": " + c.name);
+      one->module->RTL = c.arabic;
+      TDocumentScreen* f = screen.open(*one);
+      ASSERT_NE(f, nullptr);
+      ASSERT_TRUE(one->event([&] { f->Lines().Append(); }));
+      ASSERT_TRUE(type(*f, "Item_id", "K")) << one->lastMessage();
+      EXPECT_FALSE(type(*f, "Batch_id", "7"));
+      EXPECT_EQ(one->lastMessage(), c.refusal);
+      ASSERT_TRUE(type(*f, "Batch_id", "")) << one->lastMessage();
+      ASSERT_TRUE(type(*f, "Qty", "1")) << one->lastMessage();
+      one->t->event(*f, "G", "gridpost");
+      ASSERT_FALSE(f->Lines().IsEditing()) << one->lastMessage();
+      ++kits;
+      EXPECT_EQ(seed->row(1, "D", 9, 20270630)->out, C(std::to_string(std::min(kits, 5)).c_str()));
+      EXPECT_EQ(seed->row(1, "D", 7, 20271231)->out, C(kits > 5 ? "1" : "0"));
+      one->event([&] { f->Close(); });
+    }
+  }
+  one->module->RTL = false;
+  EXPECT_EQ(kits, 6);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_kit_parts WHERE Item_id = 'D' AND Batch_id = 9 AND Exp_date = 20270630"),
+            5);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_kit_parts WHERE Item_id = 'D' AND Batch_id = 7 AND Exp_date = 20271231"),
+            1);
 }
 
 DOCUMENT_ENGINES(TypedBatchTest);

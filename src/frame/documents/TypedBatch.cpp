@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "foundation/routines/Messages.h"
@@ -44,6 +45,17 @@ bool batchesInUse() {
              form);
 }
 
+// A kit holds no batch of its own: each part leaves the part's own batches.
+[[noreturn]] void refuseKit(const std::string& item, ui::Form* form) {
+  RaiseError(LangText("الطقم " + item +
+                          " يأخذ كل مكوّن من تشغيلات المكوّن نفسه، الأقرب انتهاءً أولاً، فلا يأخذ سطره تشغيلة. اترك "
+                          "خانة التشغيلة فارغة.",
+                      "Kit " + item +
+                          " takes each part from the part's own batches, sooner to expire first, so its line takes "
+                          "no batch. Leave the batch cell empty."),
+             form);
+}
+
 }  // namespace
 
 void TakeTypedBatch(db::Field& batch, const std::string& typed, const TTypedBatchRule& rule, ui::Form* form) {
@@ -59,6 +71,7 @@ void TakeTypedBatch(db::Field& batch, const std::string& typed, const TTypedBatc
     batch.setAsString(typed);
     return;
   }
+  if (SessionItemFacts(item).IsKit) refuseKit(item, form);
   const int id = std::stoi(text);
   // The batches of that number as the picker lists them: rows that ever received or issued.
   const auto r = c->query(kExpiriesSql, {rule.Store_id, item, id});

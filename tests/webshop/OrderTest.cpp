@@ -565,45 +565,54 @@ TEST(OrderMailArabic, SubjectAndBodyInArabic) {
 
 class ConcurrentOrders : public masterstest::BothEngines {};
 
+// Of 3 rolls P1, each customer orders 3: of P1 itself, or of F, a kit of one roll.
 TEST_P(ConcurrentOrders, TwoCustomersTakingTheLastUnitsNeverMakeStockNegative) {
-  Shop shop(GetParam());
-  if (!shop.available()) GTEST_SKIP();
-  shop.items();
-  shop.stock(1, "P1", "3");
-  shop.customerRow(7, "Nour", "nour", true, true, true);
-  shop.customerRow(8, "Sara", "sara", true, true, true);
-  shop.customer(7, 1);
-  auto other = shop.s.anotherBrowser();
-  other->run([&] {
-    TUniMainModule* m = UniMainModule();
-    m->StockAdm = std::make_shared<TTStock>(*m->Conn);
-    m->SetupData = std::make_shared<TAppSetupDataRec>();
-    auto u = std::make_shared<TzSecUserInfo>();
-    u->ISCustomer = true;
-    u->User_ID = 8;
-    u->Favourite_Store_id = 1;
-    m->UserInfo = u;
-  });
-  auto cartOf3 = [] {
-    TCart line;
-    line.Store_id = 1;
-    line.Item_id = "P1";
-    line.Unit_id = line.MainUnit_id = 1;
-    line.Unit_qty = Currency::fromInt(1);
-    line.Qty = Currency::fromInt(3);
-    line.Price = Currency::fromInt(10);
-    SessionCartList()->Cart = {line};
-  };
-  shop.t().run(cartOf3);
-  other->run(cartOf3);
-  webshop::TPlacedOrder a, b;
-  std::thread second([&] { other->run([&] { b = webshop::PlaceWebOrder(); }); });
-  shop.t().run([&] { a = webshop::PlaceWebOrder(); });
-  second.join();
-  EXPECT_EQ(shop.s.scalar("Select Sum(Qty_book) From Items_stock").AsCurrency(), Currency::fromInt(3))
-      << "never more reserved than held";
-  EXPECT_EQ(shop.s.scalar("Select Sum(Qty) From Trans_b Where Trans_type = 9").AsCurrency(), Currency::fromInt(3));
-  EXPECT_EQ(a.netCost + b.netCost, Currency::fromInt(30));
+  for (const char* item : {"P1", "F"}) {
+    SCOPED_TRACE(item);
+    Shop shop(GetParam());
+    if (!shop.available()) GTEST_SKIP();
+    shop.items();
+    shop.s.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage, Is_asm) "
+                "Values ('F', 'حقيبة', 'Kit', 1, 10, 1, 1)");
+    shop.s.exec("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('F', 'P1', 1)");
+    shop.stock(1, "P1", "3");
+    shop.customerRow(7, "Nour", "nour", true, true, true);
+    shop.customerRow(8, "Sara", "sara", true, true, true);
+    shop.customer(7, 1);
+    const books::Baseline seeded = books::TakeBaseline(shop.s.s.db.conn());
+    auto other = shop.s.anotherBrowser();
+    other->run([&] {
+      TUniMainModule* m = UniMainModule();
+      m->StockAdm = std::make_shared<TTStock>(*m->Conn);
+      m->SetupData = std::make_shared<TAppSetupDataRec>();
+      auto u = std::make_shared<TzSecUserInfo>();
+      u->ISCustomer = true;
+      u->User_ID = 8;
+      u->Favourite_Store_id = 1;
+      m->UserInfo = u;
+    });
+    auto cartOf3 = [item] {
+      TCart line;
+      line.Store_id = 1;
+      line.Item_id = item;
+      line.Unit_id = line.MainUnit_id = 1;
+      line.Unit_qty = Currency::fromInt(1);
+      line.Qty = Currency::fromInt(3);
+      line.Price = Currency::fromInt(10);
+      SessionCartList()->Cart = {line};
+    };
+    shop.t().run(cartOf3);
+    other->run(cartOf3);
+    webshop::TPlacedOrder a, b;
+    std::thread second([&] { other->run([&] { b = webshop::PlaceWebOrder(); }); });
+    shop.t().run([&] { a = webshop::PlaceWebOrder(); });
+    second.join();
+    EXPECT_EQ(shop.s.scalar("Select Sum(Qty_book) From Items_stock").AsCurrency(), Currency::fromInt(3))
+        << "never more reserved than held";
+    EXPECT_EQ(shop.s.scalar("Select Sum(Qty) From Trans_b Where Trans_type = 9").AsCurrency(), Currency::fromInt(3));
+    EXPECT_EQ(a.netCost + b.netCost, Currency::fromInt(30));
+    ExpectBooksBalance(shop.s.s.db.conn(), &seeded);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentOrders,

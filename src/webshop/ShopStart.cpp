@@ -57,12 +57,19 @@ void TShopStart::buildItems() {
   const int columns = setup && setup->NoOfColumnMainPage > 0 ? setup->NoOfColumnMainPage : 3;
   auto& grid = webshop::BoxGrid(*this, "pnlItems", ui::Align::Client, columns);
 
-  // Only items in stock in the customer's store when the settings ask for it.
+  // Only items in stock in the customer's store when the settings ask for it. A kit holds
+  // no stock of its own: it is in stock when every part it takes holds, over its batches in
+  // the store, what one kit takes of it.
   const char* sql =
       "Select Item_id, Name_a, Name_e, Unit_id, WebSitePrice From Items Where Visible_inWebPage <> 0 "
-      "And (? = 0 Or Exists (Select 1 From Items_stock Where Items_stock.Item_id = Items.Item_id "
-      "And Items_stock.Store_id = ? And Items_stock.Qty_in > Items_stock.Qty_out)) Order By Item_id";
-  const db::Params params{setup && setup->ShowonlyItemshasStock ? 1 : 0, webshop::ShopStoreId()};
+      "And (? = 0 Or (Items.Is_asm = 0 And Exists (Select 1 From Items_stock Where Items_stock.Item_id = Items.Item_id "
+      "And Items_stock.Store_id = ? And Items_stock.Qty_in > Items_stock.Qty_out)) "
+      "Or (Items.Is_asm <> 0 And Exists (Select 1 From Items_asm a Where a.Item_id = Items.Item_id And a.Qty > 0) "
+      "And Not Exists (Select 1 From Items_asm a Where a.Item_id = Items.Item_id And a.Qty > 0 And a.Qty > "
+      "(Select Coalesce(Sum(s.Qty_in - s.Qty_out), 0) From Items_stock s Where s.Item_id = a.Asm_id "
+      "And s.Store_id = ? And s.Qty_in > s.Qty_out)))) Order By Item_id";
+  const int store = webshop::ShopStoreId();
+  const db::Params params{setup && setup->ShowonlyItemshasStock ? 1 : 0, store, store};
   auto rows = webshop::ShopConn().Db()->query(sql, params);
   for (const auto& r : rows.rows) {
     if (static_cast<int>(ItemIds.size()) >= kMaxItemsShown) break;

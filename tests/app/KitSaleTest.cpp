@@ -13,6 +13,8 @@
 #include "PharmacyTest.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/session/CartData.h"
+#include "frame/dialogs/CartMoney.h"
 #include "platform/report/MemoryRowSource.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -142,6 +144,29 @@ class KitSaleTest : public PharmacyTest {
     }) && one->addLine(*f, item, qty, price);
     const int id = ok ? f->CurrentKey().Trans_id : 0;
     closeAndSayNo(*f);
+    return id;
+  }
+
+  // A web order of store 1 of one row of the item's Piece, as the shop's customer (the
+  // session's user 7) places it; the booking's number, 0 when refused.
+  int webOrder(const std::string& item, const char* qty, const char* price) {
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (7, 'C7', 'عميل الموقع', "
+               "'Web customer') ON CONFLICT DO NOTHING");
+    TCartList cart;
+    TCart row;
+    row.Store_id = 1;
+    row.Item_id = item;
+    row.MainUnit_id = row.Unit_id = 1;
+    row.Unit_qty = C("1");
+    row.Qty = C(qty);
+    row.Price = C(price);
+    row.Trans_date = today;
+    cart.Cart.push_back(row);
+    int id = 0;
+    one->event([&] {
+      Currency goods, tax, net;
+      id = one->s.stock->InserWebCustBook(cart, goods, tax, net, WebBookingMoneyOf());
+    });
     return id;
   }
 
@@ -487,12 +512,15 @@ TEST_P(KitSaleTest, AKitOfADatedPartLeavesThePartsBatchesOnEveryScreenThatSellsI
 // F's antiseptic is kept in five batches, first to expire first: 8201 holds 1 bought at 4.00,
 // 8202, 8203 and 8204 hold 3 each at 5.00, 6.00 and 7.00, 8205 holds 40 at 8.00; its rolls
 // cost 1.50. Each screen sells 3 kits at 12.00 (36.00), the 6 rolls costing 9.00, and the 3
-// antiseptic of each line leave two batches, the first one's last bottle and 2 of the next:
+// antiseptic of each line leave the batches first to expire, one bottle of a batch's last
+// and 2 of the next but on the last line:
 //   cash invoice   8201 1 x 4 + 8202 2 x 5 = 14.00, kits 23.00, profit 13.00
 //   sales invoice  8202 1 x 5 + 8203 2 x 6 = 17.00, kits 26.00, profit 10.00
 //   till           8203 1 x 6 + 8204 2 x 7 = 20.00, kits 29.00, profit  7.00 (Cost 9.6667 a kit)
 //   booking, then its invoice
 //                  8204 1 x 7 + 8205 2 x 8 = 23.00, kits 32.00, profit  4.00
+//   web order, then its invoice
+//                  8205 3 x 8              = 24.00, kits 33.00, profit  3.00
 // (a kit's one unit costed and times 3 would give the cash invoice 3 x (3 + 4) = 21.00, profit
 // 15.00). Each line's profit is 36.00 less what its recorded parts cost, row by row.
 TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantity) {
@@ -518,6 +546,16 @@ TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantit
     const char* antiseptic;     // what the line took: batch quantity @ cost
     const char* parts, *profit, *cost;
   };
+  // The sales invoice the conversion screen makes of a booking (0 when it made none).
+  const auto invoiceOf = [&](int booking, const std::string& bookId) {
+    if (!booking || !one->event([&] {
+          auto& list = ui::FormInstance<TSalesPost2>();
+          list.OpenLists();
+          list.Convert(1, booking, bookId);
+        }))
+      return 0;
+    return static_cast<int>(one->scalar("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7").AsInteger());
+  };
   const auto onScreen = [&](auto* f) {
     const bool ok = f && one->addLine(*f, "F", "3", "12");
     const int id = ok ? f->CurrentKey().Trans_id : 0;
@@ -529,19 +567,10 @@ TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantit
       {"sales invoice", false, [&] { return onScreen(salesInvoice()); }, "8202 1 @ 5 | 8203 2 @ 6 | ", "26", "10",
        "12"},
       {"till", true, [&] { return onScreen(till()); }, "8203 1 @ 6 | 8204 2 @ 7 | ", "29", "7", "9.6667"},
-      {"booking's invoice", false,
-       [&] {
-         const int booking = book("F", "3", "12");
-         if (!booking) return 0;
-         if (!one->event([&] {
-               auto& list = ui::FormInstance<TSalesPost2>();
-               list.OpenLists();
-               list.Convert(1, booking, "700");
-             }))
-           return 0;
-         return static_cast<int>(one->scalar("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7").AsInteger());
-       },
+      {"booking's invoice", false, [&] { return invoiceOf(book("F", "3", "12"), "700"); },
        "8204 1 @ 7 | 8205 2 @ 8 | ", "32", "4", "12"},
+      {"web order's invoice", false, [&] { return invoiceOf(webOrder("F", "3", "12"), "701"); },
+       "8205 3 @ 8 | ", "33", "3", "12"},
   };
   for (const Path& p : paths) {
     SCOPED_TRACE(p.name);
@@ -567,9 +596,10 @@ TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantit
                     {id}, {{"3", p.cost, p.profit}});
     booksCheck.Expect();
   }
-  // 24 rolls and 12 antiseptic left; what is left of the antiseptic is the last batch's.
-  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("30"), C("24"), C("0")}));
-  EXPECT_EQ(seed->row(1, "D", 8205, 20280131), (stocktest::StockRow{C("40"), C("2"), C("0")}));
+  // 30 rolls and 15 antiseptic gone; what is left of the antiseptic is the last batch's, and
+  // nothing stays booked.
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("30"), C("30"), C("0")}));
+  EXPECT_EQ(seed->row(1, "D", 8205, 20280131), (stocktest::StockRow{C("40"), C("5"), C("0")}));
 }
 
 DOCUMENT_ENGINES(KitSaleTest);

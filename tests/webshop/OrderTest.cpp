@@ -13,6 +13,7 @@
 #include "foundation/session/CartData.h"
 #include "frame/dialogs/Cart.h"
 #include "support/ExpectBooksBalance.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "support/FakeSmtpServer.h"
@@ -22,7 +23,9 @@
 #include "webshop/CartPayment.h"
 #include "webshop/ItemWebEdit.h"
 #include "webshop/OrderMail.h"
+#include "webshop/OrderListsEdit.h"
 #include "webshop/OrderPlacement.h"
+#include "webshop/ShopStart.h"
 
 namespace shoptest {
 namespace {
@@ -320,6 +323,85 @@ TEST_P(OrderOn, TheShopChargesWhatTheInvoiceMadeOfTheOrderCharges) {
   ExpectBooksBalance(conn, &seeded);
 }
 
+// A kit is its parts on the shop. F, a first-aid kit of 2 rolls P1 and 1 antiseptic D kept in
+// batches (8102 expiring 2027-11-30 holds 1, 8101 expiring 2028-01-31 holds 5), sold at 30
+// with 15 % VAT. With "only items in stock" the start page lists it once its rolls make a
+// kit (1 roll: none; 7 rolls: 3 kits). Its cart line starts at 1 kit and offers the 3; 2
+// kits ordered are one booking line of F, batch 0, reserving 4 rolls, the antiseptic of 8102
+// (sooner to expire) and 1 of 8101: goods 60, VAT 9, net 69. The customer's cancel on the
+// order list gives every part back.
+TEST_P(OrderOn, AKitIsListedCartedBookedAndCancelledAsItsParts) {
+  shop.s.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage, Is_asm) Values "
+              "('D', 'مطهر', 'Antiseptic', 1, 6, 0, 0), ('F', 'حقيبة إسعافات', 'First aid kit', 1, 30, 1, 1)");
+  shop.s.exec("Insert Into Items_units (Item_id, Unit_id, Qty, Price) Values ('D', 1, 1, 6), ('F', 1, 1, 30)");
+  shop.s.exec("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('F', 'P1', 2), ('F', 'D', 1)");
+  shop.s.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
+              "(1, 'D', 8102, 20271130, 1, 0), (1, 'D', 8101, 20280131, 5, 0)");
+  shop.stock(1, "P1", "1");
+  shop.s.exec("Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values "
+              "(258, 'ShowonlyItemshasStock', '1', 0, 0)");
+  shop.setup().ShowonlyItemshasStock = true;
+  const auto listed = [&] {
+    shop.t().run([] { ShowShopStart(); });
+    auto* f = shop.s.form<TShopStart>();
+    return f ? f->ItemIds : std::vector<std::string>{"no start page"};
+  };
+  EXPECT_EQ(listed(), std::vector<std::string>{"P1"}) << "1 roll makes no kit";
+  shop.s.exec("Update Items_stock Set Qty_in = 7 Where Item_id = 'P1'");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"F", "P1"}));
+  db::Connection& conn = shop.s.s.db.conn();
+  const books::Baseline seeded = books::TakeBaseline(conn);
+  const auto stockRows = [&] {
+    std::string out;
+    for (const auto& r : conn.query("Select Item_id, Batch_id, Qty_in, Qty_out, Qty_book From Items_stock "
+                                    "Order By Item_id, Batch_id").rows)
+      out += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + "/" +
+             r[3].AsCurrency().toString() + "/" + r[4].AsCurrency().toString() + " | ";
+    return out;
+  };
+  const std::string start = stockRows();
+
+  add("F", 1);
+  ASSERT_EQ(cartLines(), 1u);
+  EXPECT_EQ(shop.module().CartList->Cart[0].CurrentQty, Currency::fromInt(3));
+  EXPECT_EQ(shop.module().CartList->Cart[0].Qty, Currency::fromInt(1));
+  shop.s.open<TCartForm>("CartListInvoice");
+  auto* cart = shop.s.form<TCartForm>();
+  ASSERT_NE(cart, nullptr);
+  const auto& offered = shop.t().comp<ui::ComboBox>(*cart, MakeComponentName("1|F|CombQtyType")).Items;
+  ASSERT_EQ(offered.size(), 4u) << "0 to the 3 kits the parts make";
+  EXPECT_EQ(offered.back().text, "3");
+  shop.t().change(*cart, MakeComponentName("1|F|CombQtyType"), "2");
+  shop.t().closeForm(*cart);
+
+  EXPECT_EQ(order().size(), 1u) << "the order's notice, nothing booked short";
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->edInvoiceNo->Text, "1");
+  EXPECT_EQ(page->edGross->Text, "60");
+  EXPECT_EQ(page->edTaxAmount->Text, "9");
+  EXPECT_EQ(page->edNetCost->Text, "69");
+  const auto line = conn.query("Select Item_id, Batch_id, Exp_date, Qty, Qty_out From Trans_b Where Trans_type = 9");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line.rows[0][0].AsString(), "F");
+  EXPECT_EQ(line.rows[0][1].AsInteger(), 0);
+  EXPECT_EQ(line.rows[0][2].AsInteger(), 0);
+  EXPECT_EQ(line.rows[0][3].AsCurrency(), Currency::fromInt(2));
+  EXPECT_EQ(line.rows[0][4].AsCurrency(), Currency::fromInt(2));
+  EXPECT_EQ(stockRows(), "D 8101 5/1/1 | D 8102 1/1/1 | P1 1 7/4/4 | ");
+  EXPECT_EQ(count("Select Count(*) From Trans_kit_parts Where Trans_type = 9 And Trans_id = 1 And Row_id = 1"), 3);
+  ExpectBooksBalance(conn, &seeded);
+
+  shop.s.takeMessages();
+  auto* orders = shop.s.open<TOrderListsEdit>("OrderListsEditC");
+  ASSERT_NE(orders, nullptr);
+  shop.t().click(*orders, "btnDelete");
+  ASSERT_TRUE(shop.s.answer(ui::mrYes));
+  EXPECT_TRUE(shop.s.takeMessages().empty());
+  EXPECT_EQ(stockRows(), start);
+  EXPECT_EQ(count("Select Count(*) From Trans_kit_parts"), 0);
+  ExpectBooksBalance(conn, &seeded);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderOn,
                          ::testing::Values(settingstest::Engine::Sqlite, settingstest::Engine::Postgres),
                          masterstest::EngineName);
@@ -483,45 +565,54 @@ TEST(OrderMailArabic, SubjectAndBodyInArabic) {
 
 class ConcurrentOrders : public masterstest::BothEngines {};
 
+// Of 3 rolls P1, each customer orders 3: of P1 itself, or of F, a kit of one roll.
 TEST_P(ConcurrentOrders, TwoCustomersTakingTheLastUnitsNeverMakeStockNegative) {
-  Shop shop(GetParam());
-  if (!shop.available()) GTEST_SKIP();
-  shop.items();
-  shop.stock(1, "P1", "3");
-  shop.customerRow(7, "Nour", "nour", true, true, true);
-  shop.customerRow(8, "Sara", "sara", true, true, true);
-  shop.customer(7, 1);
-  auto other = shop.s.anotherBrowser();
-  other->run([&] {
-    TUniMainModule* m = UniMainModule();
-    m->StockAdm = std::make_shared<TTStock>(*m->Conn);
-    m->SetupData = std::make_shared<TAppSetupDataRec>();
-    auto u = std::make_shared<TzSecUserInfo>();
-    u->ISCustomer = true;
-    u->User_ID = 8;
-    u->Favourite_Store_id = 1;
-    m->UserInfo = u;
-  });
-  auto cartOf3 = [] {
-    TCart line;
-    line.Store_id = 1;
-    line.Item_id = "P1";
-    line.Unit_id = line.MainUnit_id = 1;
-    line.Unit_qty = Currency::fromInt(1);
-    line.Qty = Currency::fromInt(3);
-    line.Price = Currency::fromInt(10);
-    SessionCartList()->Cart = {line};
-  };
-  shop.t().run(cartOf3);
-  other->run(cartOf3);
-  webshop::TPlacedOrder a, b;
-  std::thread second([&] { other->run([&] { b = webshop::PlaceWebOrder(); }); });
-  shop.t().run([&] { a = webshop::PlaceWebOrder(); });
-  second.join();
-  EXPECT_EQ(shop.s.scalar("Select Sum(Qty_book) From Items_stock").AsCurrency(), Currency::fromInt(3))
-      << "never more reserved than held";
-  EXPECT_EQ(shop.s.scalar("Select Sum(Qty) From Trans_b Where Trans_type = 9").AsCurrency(), Currency::fromInt(3));
-  EXPECT_EQ(a.netCost + b.netCost, Currency::fromInt(30));
+  for (const char* item : {"P1", "F"}) {
+    SCOPED_TRACE(item);
+    Shop shop(GetParam());
+    if (!shop.available()) GTEST_SKIP();
+    shop.items();
+    shop.s.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage, Is_asm) "
+                "Values ('F', 'حقيبة', 'Kit', 1, 10, 1, 1)");
+    shop.s.exec("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('F', 'P1', 1)");
+    shop.stock(1, "P1", "3");
+    shop.customerRow(7, "Nour", "nour", true, true, true);
+    shop.customerRow(8, "Sara", "sara", true, true, true);
+    shop.customer(7, 1);
+    const books::Baseline seeded = books::TakeBaseline(shop.s.s.db.conn());
+    auto other = shop.s.anotherBrowser();
+    other->run([&] {
+      TUniMainModule* m = UniMainModule();
+      m->StockAdm = std::make_shared<TTStock>(*m->Conn);
+      m->SetupData = std::make_shared<TAppSetupDataRec>();
+      auto u = std::make_shared<TzSecUserInfo>();
+      u->ISCustomer = true;
+      u->User_ID = 8;
+      u->Favourite_Store_id = 1;
+      m->UserInfo = u;
+    });
+    auto cartOf3 = [item] {
+      TCart line;
+      line.Store_id = 1;
+      line.Item_id = item;
+      line.Unit_id = line.MainUnit_id = 1;
+      line.Unit_qty = Currency::fromInt(1);
+      line.Qty = Currency::fromInt(3);
+      line.Price = Currency::fromInt(10);
+      SessionCartList()->Cart = {line};
+    };
+    shop.t().run(cartOf3);
+    other->run(cartOf3);
+    webshop::TPlacedOrder a, b;
+    std::thread second([&] { other->run([&] { b = webshop::PlaceWebOrder(); }); });
+    shop.t().run([&] { a = webshop::PlaceWebOrder(); });
+    second.join();
+    EXPECT_EQ(shop.s.scalar("Select Sum(Qty_book) From Items_stock").AsCurrency(), Currency::fromInt(3))
+        << "never more reserved than held";
+    EXPECT_EQ(shop.s.scalar("Select Sum(Qty) From Trans_b Where Trans_type = 9").AsCurrency(), Currency::fromInt(3));
+    EXPECT_EQ(a.netCost + b.netCost, Currency::fromInt(30));
+    ExpectBooksBalance(shop.s.s.db.conn(), &seeded);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentOrders,

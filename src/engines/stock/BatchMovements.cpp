@@ -1,5 +1,6 @@
 // Add, take out and reserve on batch rows, the kit rules, and the balance query.
 #include "engines/stock/BatchCost.h"
+#include "engines/stock/KitBalance.h"
 #include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
@@ -239,34 +240,24 @@ bool TTStock::DoReserveStock_(const std::string& Store_id, const std::string& It
 
 // ---- balance ----
 
-Currency TTStock::amountImpl(const std::string& item, int store, int batch, int exp, int depth) {
+Currency TTStock::amountImpl(const std::string& item, int store, int batch, int exp) {
   db::Connection& c = Db();
-  if (depth > kMaxKitDepth) return Currency{};
   if (!stockdb::IsKit(c, item)) {
     Currency b;
     return stockdb::RowBalance(c, store, item, batch, exp, b) ? b : Currency{};
   }
-  std::vector<TKitPart> parts;
-  if (!stockdb::KitParts(c, item, parts)) throw db::DatabaseReadError(c.lastError(), "Items_asm");
-  bool any = false;
-  Currency least;
-  for (const auto& p : parts) {
-    // A component that takes no quantity per kit does not limit the number of kits.
-    if (p.Qty <= Currency{}) continue;
-    Currency q = amountImpl(p.Asm_id, store, batch, exp, depth + 1).div(p.Qty, db::Rounding::HalfEven);
-    if (q > Currency{}) q = Currency::fromInt(q.truncated());
-    if (!any || q < least) least = q;
-    any = true;
-  }
-  return any ? least : Currency{};
+  // A kit's parts leave their own batches whatever batch its line names.
+  Currency kits;
+  if (!ReadKitsHeld(c, store, item, kits)) throw db::DatabaseReadError(c.lastError(), "Items_stock");
+  return kits;
 }
 
 Currency TTStock::GetCurrentItemAmount(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date) {
-  return amountImpl(Item_id, Store_id, Batch_id, Exp_date, 0);
+  return amountImpl(Item_id, Store_id, Batch_id, Exp_date);
 }
 
 Currency TTStock::GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date) {
-  return amountImpl(Item_id, Store_id, Batch_id, Exp_date, 0);
+  return amountImpl(Item_id, Store_id, Batch_id, Exp_date);
 }
 
 // ---- forms on dataset fields ----

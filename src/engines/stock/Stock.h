@@ -299,7 +299,12 @@ class TTStock {
   // worded under prefix, when the kit cannot be taken apart.
   bool spreadOrRefuse(const char* prefix, const std::string& item, Currency qty, int depth,
                       std::vector<TKitPart>& leaves);
-  Currency amountImpl(const std::string& item, int store, int batch, int exp, int depth);
+  // The balance of the item's batch row; of a kit, the whole kits its parts make in the
+  // store (KitBalance.h).
+  Currency amountImpl(const std::string& item, int store, int batch, int exp);
+  // A web order's kit row (WebBooking.cpp): reserves for the booking line `line` the whole
+  // kits (Kits, up to need) the parts in the store make, each part from its own batches.
+  bool bookKit(int store, const TStockLine& line, const std::string& kit, Currency need, int date, Currency& kits);
   // A kit's movement for the line a TKitLineScope names (KitLines.cpp): `handled` says
   // whether it was one (a kit, a scope current); the quantity's sign says the way.
   enum class KitMove { Take, Reserve, Add };

@@ -6,6 +6,7 @@
 
 #include "engines/stock/BatchCost.h"
 #include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitBalance.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
@@ -64,6 +65,8 @@ bool TTStock::CanSellItem(const std::string& Item_id) { return ItemFactsRead(Db(
 constexpr const char* kItemBalanceSql =
     "SELECT (SELECT SUM(s.Qty_in - s.Qty_out) FROM Items_stock s WHERE s.Store_id = ? AND s.Item_id = i.Item_id";
 constexpr const char* kItemBalanceFrom = ") FROM Items i WHERE i.Item_id = ?";
+// The same with whether the item is a kit.
+constexpr const char* kItemBalanceAndKitFrom = "), i.Is_asm FROM Items i WHERE i.Item_id = ?";
 
 Currency TTStock::GetCurItemQty(const std::string& Item_id, int Store_id) {
   if (Blank(Item_id)) return Currency{};
@@ -103,7 +106,13 @@ Currency TTStock::GetCurrentQuantity(int Store_id, const std::string& Item_id, i
     sql += " AND (COALESCE(i.Use_date, 0) = 0 OR (" + batch + "))";
   }
   p.emplace_back(Item_id);
-  return FirstMoney(Ask(Db(), sql + kItemBalanceFrom, p));
+  // The item's row says in the same statement whether it is a kit: a kit holds no rows of
+  // its own, and its parts leave their own batches whatever batch is asked about.
+  const auto r = Ask(Db(), sql + kItemBalanceAndKitFrom, p);
+  if (r.rows.empty() || r.rows[0][1].isNull() || r.rows[0][1].AsInteger() == 0) return FirstMoney(r);
+  Currency kits;
+  if (!ReadKitsHeld(Db(), Store_id, Item_id, kits)) throw db::DatabaseReadError(Db().lastError(), "Items_stock");
+  return kits;
 }
 
 int TTStock::GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_date) {

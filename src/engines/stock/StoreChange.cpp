@@ -95,7 +95,7 @@ bool TTStock::validateImpl(const std::string& item, int store, int batch, int ex
   }
   const Currency rin = r.rows[0][0].AsCurrency(), rout = r.rows[0][1].AsCurrency();
   if (rin + qin >= rout + qout) return true;
-  balance = amountImpl(item, store, batch, exp, 0);
+  balance = amountImpl(item, store, batch, exp);
   return false;
 }
 

@@ -1,7 +1,11 @@
 // A web customer's order: the cart becomes a booking document (type 9) whose lines hold
 // stock reserved batch by batch.
+#include <algorithm>
 #include <vector>
 
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitBalance.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/TimeOfDay.h"
@@ -76,11 +80,30 @@ bool TTStock::bookingImpl(const TCartList& cart, const TBookingMoneyOf& moneyOf,
   number = static_cast<int>(next.scalar().AsInteger());
 
   int row = 0;
+  // One line of the booking: base quantity take of the cart row from a batch.
+  const auto writeLine = [&](const TCart& r, Currency factor, int date, int batch, int exp, Currency take) {
+    ++row;
+    const TBookedPart part = BookedPart(r, factor, take);
+    return static_cast<bool>(
+        c.exec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
+               "Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, ISWebSite) "
+               "VALUES (9, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1)",
+               {store, number, date, row, r.Item_id, part.Unit_id, part.Unit_qty, part.Qty, take, batch, exp,
+                part.Price, part.Disc_a, part.TaxAmount, r.TaxPercent}));
+  };
   for (const TCart& r : cart.Cart) {
     if (r.Qty.isZero()) continue;
     const Currency factor = r.Unit_qty > Currency{} ? r.Unit_qty : Currency::fromInt(1);
     Currency need = r.Qty.mul(factor);
     const int date = r.Trans_date > 0 ? r.Trans_date : today;
+    if (ItemFactsRead(c, r.Item_id).IsKit) {
+      // A kit is one line of the kit, as the booking screen holds it; its parts are
+      // reserved from their own batches and their months moved under that line.
+      Currency kits;
+      if (!bookKit(store, {false, store, 9, 0, number, row + 1}, r.Item_id, need, date, kits)) return false;
+      if (kits > Currency{} && !writeLine(r, factor, date, 0, 0, kits)) return fail();
+      continue;
+    }
     const auto batches = c.query(
         "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? "
         "AND Qty_in > Qty_out ORDER BY Batch_id, Exp_date",
@@ -95,14 +118,7 @@ bool TTStock::bookingImpl(const TCartList& cart, const TBookingMoneyOf& moneyOf,
       // reserved from it, no line is written, and the next batch is tried.
       if (!outImpl(Out::Reserve, store, r.Item_id, batch, exp, take, Wording::Full, 0)) continue;
       if (!ledgerImpl(store, r.Item_id, IntDateYear(date), IntDateMonth(date), Currency{}, take)) return false;
-      ++row;
-      const TBookedPart part = BookedPart(r, factor, take);
-      if (!c.exec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
-                  "Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, ISWebSite) "
-                  "VALUES (9, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1)",
-                  {store, number, date, row, r.Item_id, part.Unit_id, part.Unit_qty, part.Qty, take, batch, exp,
-                   part.Price, part.Disc_a, part.TaxAmount, r.TaxPercent}))
-        return fail();
+      if (!writeLine(r, factor, date, batch, exp, take)) return fail();
       need -= take;
     }
   }
@@ -125,6 +141,36 @@ bool TTStock::bookingImpl(const TCartList& cart, const TBookingMoneyOf& moneyOf,
               {store, number, today, NowHhmm(), kWaitingForProcessing}))
     return fail();
   return call.commit();
+}
+
+bool TTStock::bookKit(int store, const TStockLine& line, const std::string& kit, Currency need, int date,
+                      Currency& kits) {
+  db::Connection& c = Db();
+  Currency held;
+  if (!ReadKitsHeld(c, store, kit, held)) {
+    ErrorMsg = TStockText::DbFailure(kBookingPrefix, c);
+    return false;
+  }
+  kits = std::min(need, held);
+  while (kits > Currency{}) {
+    {
+      // Reserved whole or not at all: a part another order took since it was counted
+      // leaves nothing of the kit reserved.
+      TStockCall level(*this);
+      if (!level.begun()) return false;
+      const TKitLineScope scope(line, date);
+      if (outImpl(Out::Reserve, store, kit, 0, 0, kits, Wording::Full, 0) && level.commit()) return true;
+    }
+    // The parts now make fewer kits: as many as they make are booked. Otherwise the
+    // refusal was not for want of parts, and it says why.
+    if (!ReadKitsHeld(c, store, kit, held)) {
+      ErrorMsg = TStockText::DbFailure(kBookingPrefix, c);
+      return false;
+    }
+    if (held >= kits) return false;
+    kits = std::min(need, held);
+  }
+  return true;
 }
 
 int TTStock::InserWebCustBook(const TCartList& CartList, Currency& Items_cost, Currency& Tax_Amount,

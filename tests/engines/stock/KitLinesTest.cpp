@@ -3,9 +3,13 @@
 // it took, and the rebuild replays it, whatever the kit's parts are later.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DocumentPosting.h"
 #include "SessionTestBase.h"
 #include "engines/stock/KitLine.h"
+#include "foundation/session/CartData.h"
+#include "frame/dialogs/CartMoney.h"
 #include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
@@ -54,6 +58,29 @@ class KitLines : public SessionTest {
     ExpectBooksBalance(s->conn());
   }
   bool post(bool till, const Doc& d) { return till ? PostPosDocument(*s, d) : PostDocument(*s, d); }
+  // A web order's row of store 1 for customer 6, dated 2024-12-11: Qty of the item's base
+  // unit at Price, 1 off a unit, tax 0.5 a unit.
+  static TCart cartRow(const std::string& item, const char* qty, const char* price) {
+    TCart c;
+    c.Store_id = 1;
+    c.Item_id = item;
+    c.Qty = C(qty);
+    c.Unit_qty = C("1");
+    c.MainUnit_id = c.Unit_id = 1;
+    c.Trans_date = 20241211;
+    c.Price = C(price);
+    c.Disc_a = C("1");
+    c.TaxAmount = C("0.5");
+    c.Cust_id = 6;
+    return c;
+  }
+  // The booking a web order of the rows makes (its number), its totals kept.
+  int webOrder(std::vector<TCart> rows) {
+    TCartList cart;
+    cart.Cart = std::move(rows);
+    return stock().InserWebCustBook(cart, goods, tax, net, WebBookingMoneyOf());
+  }
+  Currency goods, tax, net;
 };
 
 // Sold, its parts changed, returned in two parts, on the sales invoice's lines and the
@@ -111,12 +138,31 @@ TEST_P(KitLines, SoldReturnedCancelledAndRebuiltByWhatItTook) {
   }
 }
 
-// A booking reserves each part in its batches, and its cancel releases exactly those.
+// A booking reserves each part in its batches, and its cancel releases exactly those, made
+// on the booking screen or by a web order: 2 kits hold 4 rolls, the 2 antiseptic of 8102
+// (sooner to expire) and 8 plasters, the 5 of 5101 and 3 of 5102.
 TEST_P(KitLines, ABookingReservesThePartsBatchesAndItsCancelReleasesThem) {
-  ASSERT_TRUE(PostDocument(*s, {1, 9, 20, 20241211, {{"K", 0, {}, C("2")}}})) << stock().ErrorMsg;
-  expectBatches(1, R("20", "4", "4"), R("40", "0"), R("2", "2", "2"), R("5", "5", "5"), R("100", "3", "3"));
-  ASSERT_TRUE(stock().DelTransaction(1, 9, 20)) << stock().ErrorMsg;
-  expectBatches(1, R("20", "0"), R("40", "0"), R("2", "0"), R("5", "0"), R("100", "0"));
+  struct Path {
+    const char* name;
+    std::function<int()> book;  // the booking's number
+  };
+  const Path paths[] = {
+      {"booking screen",
+       [&] { return PostDocument(*s, {1, 9, 20, 20241211, {{"K", 0, {}, C("2")}}}) ? 20 : 0; }},
+      {"web order", [&] { return webOrder({cartRow("K", "2", "50")}); }},
+  };
+  const std::string start = StockAndLedger(*s);
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    const int id = p.book();
+    ASSERT_GT(id, 0) << stock().ErrorMsg;
+    expectBatches(1, R("20", "4", "4"), R("40", "0"), R("2", "2", "2"), R("5", "5", "5"), R("100", "3", "3"));
+    EXPECT_EQ(s->ledgerRows(1, "P"), std::vector<LedgerRow>({{202412, C("0"), C("105"), C("8"), C("97")}}));
+    ASSERT_TRUE(stock().DelTransaction(1, 9, id)) << stock().ErrorMsg;
+    expectBatches(1, R("20", "0"), R("40", "0"), R("2", "0"), R("5", "0"), R("100", "0"));
+    EXPECT_EQ(StockAndLedger(*s), start);
+    EXPECT_EQ(s->conn().query("SELECT COUNT(*) FROM Trans_kit_parts WHERE Trans_type = 9").scalar().AsInteger(), 0);
+  }
 }
 
 // A part the store holds too little of refuses the kit by naming the part, its unit and
@@ -148,6 +194,120 @@ TEST_P(KitLines, APartShortRefusesTheKitInTheSessionsLanguage) {
   }
   EXPECT_EQ(s->everything(), before);
   ExpectBooksBalance(s->conn());
+}
+
+// A kit's balance is the whole kits its parts make in the store, each part counted over all
+// its batches holding stock, whatever batch is asked about; every question that asks it
+// answers the same. N, a kit of one K and 2 rolls, needs 4 rolls, 1 antiseptic and 4
+// plasters.
+TEST_P(KitLines, AKitsBalanceIsTheWholeKitsItsPartsMakeOverTheirBatches) {
+  s->item("N", "Big kit", true);
+  s->part("N", "K", "1");
+  s->part("N", "R", "2");
+  settings->UseExpireDate = true;
+  // A plain item's balance stays one statement.
+  const auto before = s->conn().statementsRun();
+  EXPECT_EQ(stock().GetCurrentQuantity(1, "P", 0, 0), C("105"));
+  EXPECT_EQ(s->conn().statementsRun() - before, 1u);
+
+  struct Case {
+    const char* name;
+    std::function<bool()> change;  // of store 1, on top of the cases before
+    const char* k;
+    const char* n;
+  };
+  const Case cases[] = {
+      {"as received: 20 rolls make 10 K and 5 N (antiseptic 42, plasters 5 + 100)", [] { return true; }, "10", "5"},
+      {"80 rolls more: the plasters' two batches make 26 K (alone 1 and 25), 25 N",
+       [&] { return PostDocument(*s, {1, 1, 2, 20241202, {{"R", 0, C("80"), {}}}}); }, "26", "25"},
+      {"3 antiseptic left, 1 of them booked: 2 kits",
+       [&] {
+         return PostDocument(*s, {1, 7, 3, 20241203, {{"S", 8102, {}, C("2"), 0, 0, 20261130}, {"S", 8101, {}, C("37"), 0, 0, 20270131}}}) &&
+                PostDocument(*s, {1, 9, 4, 20241203, {{"S", 8101, {}, C("1"), 0, 0, 20270131}}});
+       },
+       "2", "2"},
+      {"no antiseptic: no kit, whatever the rest holds",
+       [&] { return PostDocument(*s, {1, 7, 5, 20241204, {{"S", 8101, {}, C("2"), 0, 0, 20270131}}}); }, "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.change()) << stock().ErrorMsg;
+    for (const auto& [kit, kits] : {std::pair<std::string, const char*>{"K", c.k}, {"N", c.n}}) {
+      SCOPED_TRACE(kit);
+      // The refusals' balance, with no batch and with a part's batch named on the kit's line.
+      EXPECT_EQ(stock().GetCurrentItemAmount(kit, 1, 0, 0), C(kits));
+      EXPECT_EQ(stock().GetCurrentItemAmount(kit, 1, 8101, 20270131), C(kits));
+      EXPECT_EQ(stock().GetCurrentItemAmount_(kit, 1, 0, 0), C(kits));
+      // The current stock of the sales invoice, the till, the vouchers and the shop's cart.
+      EXPECT_EQ(stock().GetCurrentQuantity(1, kit, 0, 0), C(kits));
+      EXPECT_EQ(stock().GetCurrentQuantity(1, kit, 5102, 20261231), C(kits));
+    }
+    EXPECT_EQ(stock().GetCurrentItemAmount("K", 2, 0, 0), C("10")) << "the other store's own parts";
+  }
+  EXPECT_EQ(stock().GetCurrentItemAmount("K", 3, 0, 0), C("0")) << "a store without the parts";
+  EXPECT_EQ(stock().GetCurrentQuantity(3, "K", 0, 0), C("0"));
+  ExpectBooksBalance(s->conn());
+  // A batch sold past what it held takes nothing from the part's other batches: store 2's
+  // plasters still make 26 kits of their 105 (its rolls 20: raised to 100 there too).
+  ASSERT_TRUE(PostDocument(*s, {2, 1, 6, 20241202, {{"R", 0, C("80"), {}}}})) << stock().ErrorMsg;
+  s->stockRow(2, "P", 5103, 20270331, "0", "3");
+  EXPECT_EQ(stock().GetCurrentItemAmount("K", 2, 0, 0), C("26"));
+  EXPECT_EQ(stock().GetCurrentQuantity(2, "K", 0, 0), C("26"));
+}
+
+// A web order of 12 kits, 6 plasters and a kit of scissors (none in stock), worked by hand.
+// The rolls make 10 kits: one line of K, batch 0, of 10 kits at 50 - 1, reserving 20 rolls,
+// the 2 antiseptic of 8102 and 8 of 8101 (8102 expires first), and 40 plasters, the 5 of
+// 5101 and 35 of 5102, each part's month moved by what it reserved and the kit's by nothing.
+// The plasters' own row then takes its 6 from 5102 (5101 is empty), by batch number. The
+// scissors' kit is skipped. Goods 10 x 49 + 6 x 1 = 496, tax 16 x 0.5 = 8, net 504. Its
+// cancel puts back everything.
+TEST_P(KitLines, AWebOrderBooksTheWholeKitsItsPartsMakeAsOneLineOfTheKit) {
+  s->item("J", "Scissors kit", true);
+  s->part("J", "X", "1");
+  const std::string start = StockAndLedger(*s);
+  const int id = webOrder({cartRow("K", "12", "50"), cartRow("P", "6", "2"), cartRow("J", "1", "9")});
+  ASSERT_EQ(id, 1) << stock().ErrorMsg;
+  std::string lines;
+  for (const auto& r : s->conn()
+                           .query("SELECT Row_id, Item_id, Batch_id, Exp_date, Qty, Qty_out, Price, Disc_a, Trans_date "
+                                  "FROM Trans_b WHERE Trans_type = 9 AND Trans_id = 1 ORDER BY Row_id")
+                           .rows)
+    lines += r[0].AsString() + ":" + r[1].AsString() + "/" + r[2].AsString() + "/" + r[3].AsString() + " " +
+             r[4].AsCurrency().toString() + "/" + r[5].AsCurrency().toString() + "@" + r[6].AsCurrency().toString() +
+             "-" + r[7].AsCurrency().toString() + " " + r[8].AsString() + " | ";
+  EXPECT_EQ(lines, "1:K/0/0 10/10@50-1 20241211 | 2:P/5102/20261231 6/6@2-1 20241211 | ");
+  expectBatches(1, R("20", "20", "20"), R("40", "8", "8"), R("2", "2", "2"), R("5", "5", "5"), R("100", "41", "41"));
+  std::string parts;
+  for (const auto& r : s->conn()
+                           .query("SELECT Row_id, Item_id, Batch_id, Qty_out, Kit_qty FROM Trans_kit_parts WHERE "
+                                  "Trans_type = 9 AND Trans_id = 1 ORDER BY Row_id, Item_id, Batch_id")
+                           .rows)
+    parts += r[0].AsString() + ":" + r[1].AsString() + "/" + r[2].AsString() + " " + r[3].AsCurrency().toString() +
+             " of " + r[4].AsCurrency().toString() + " | ";
+  EXPECT_EQ(parts, "1:P/5101 5 of 10 | 1:P/5102 35 of 10 | 1:R/0 20 of 10 | 1:S/8101 8 of 10 | 1:S/8102 2 of 10 | ");
+  EXPECT_EQ(s->ledgerRows(1, "R"), std::vector<LedgerRow>({{202412, C("0"), C("20"), C("20"), C("0")}}));
+  EXPECT_EQ(s->ledgerRows(1, "S"), std::vector<LedgerRow>({{202412, C("0"), C("42"), C("10"), C("32")}}));
+  EXPECT_EQ(s->ledgerRows(1, "P"), std::vector<LedgerRow>({{202412, C("0"), C("105"), C("46"), C("59")}}));
+  EXPECT_TRUE(s->ledgerRows(1, "K").empty()) << "a kit has no month of its own";
+  EXPECT_TRUE(s->ledgerRows(1, "J").empty());
+  EXPECT_EQ(goods, C("496"));
+  EXPECT_EQ(tax, C("8"));
+  EXPECT_EQ(net, C("504"));
+  const auto h = s->conn().query("SELECT Items_cost, TaxAmount, Net_cost, ISWebSite, DeliveryStatus_id FROM Trans_a "
+                                 "WHERE Trans_type = 9 AND Trans_id = 1");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h.rows[0][0].AsCurrency(), C("496"));
+  EXPECT_EQ(h.rows[0][1].AsCurrency(), C("8"));
+  EXPECT_EQ(h.rows[0][2].AsCurrency(), C("504"));
+  EXPECT_EQ(h.rows[0][3].AsInteger(), 1);
+  EXPECT_EQ(h.rows[0][4].AsInteger(), 3);
+  ExpectBooksBalance(s->conn());
+
+  ASSERT_TRUE(stock().DelTransaction(1, 9, 1)) << stock().ErrorMsg;
+  expectBatches(1, R("20", "0"), R("40", "0"), R("2", "0"), R("5", "0"), R("100", "0"));
+  EXPECT_EQ(StockAndLedger(*s), start);
+  EXPECT_EQ(s->conn().query("SELECT COUNT(*) FROM Trans_kit_parts").scalar().AsInteger(), 0);
 }
 
 STOCK_ENGINES(KitLines);

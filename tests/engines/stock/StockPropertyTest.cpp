@@ -89,17 +89,26 @@ struct Model {
     m.first += in;
     m.second += outQ;
   }
-  Currency kitAmount(int store, const std::string& item, int batch) const {
+  // A part of a kit counts with every batch row of the store that holds stock (a kit's
+  // parts leave their own batches); a kit inside a kit adds its parts to the outer one's.
+  void leaves(const std::string& item, Currency n, std::map<std::string, Currency>& need) const {
     auto p = kParts.find(item);
     if (p == kParts.end()) {
-      auto it = rows.find({store, item, batch});
-      return it == rows.end() ? Currency() : it->second.in - it->second.out;
+      need[item] += n;
+      return;
     }
+    for (const auto& [part, q] : p->second) leaves(part, n.mul(q), need);
+  }
+  Currency kitAmount(int store, const std::string& kit) const {
+    std::map<std::string, Currency> need;
+    leaves(kit, Currency::fromInt(1), need);
     bool any = false;
     Currency least;
-    for (const auto& [part, n] : p->second) {
-      Currency q = kitAmount(store, part, batch).div(n, db::Rounding::HalfEven);
-      if (q > Currency()) q = Currency::fromInt(q.truncated());
+    for (const auto& [part, n] : need) {
+      Currency held;
+      for (const auto& [k, r] : rows)
+        if (std::get<0>(k) == store && std::get<1>(k) == part && r.in > r.out) held += r.in - r.out;
+      const Currency q = Currency::fromInt(held.div(n, db::Rounding::HalfEven).truncated());
       if (!any || q < least) least = q;
       any = true;
     }
@@ -199,7 +208,7 @@ class StockProperty : public StockTest {
     ASSERT_EQ(s->conn().query("SELECT 1 FROM Items_ledger").size(), ledgerRows) << "ledger rows nobody posted";
     for (int store : {1, 2})
       for (const char* kit : {"K", "N"})
-        ASSERT_EQ(stock().GetCurrentItemAmount(kit, store, 0, 0), m.kitAmount(store, kit, 0)) << kit << " in " << store;
+        ASSERT_EQ(stock().GetCurrentItemAmount(kit, store, 0, 0), m.kitAmount(store, kit)) << kit << " in " << store;
     ASSERT_FALSE(s->conn().inUnitOfWork()) << "a call left its unit open";
   }
 

@@ -99,7 +99,10 @@ class SqliteConnection final : public Connection {
     sqlite3_progress_handler(db_, 1000, &SqliteConnection::stopAtLimit, this);  // see LimitClock
     sqlite3_extended_result_codes(db_, 1);
     std::string err;
-    if (!walMode(err) || !run("PRAGMA foreign_keys = ON", err)) {
+    // Temporary b-trees (the sort of a subquery's ORDER BY ... LIMIT 1, a report's ORDER BY)
+    // are kept in memory: kept in files, a statement holding several of them created and
+    // removed temporary files at every run, which cost a line's save far more than its reads.
+    if (!walMode(err) || !run("PRAGMA foreign_keys = ON", err) || !run("PRAGMA temp_store = MEMORY", err)) {
       setError(err);
       sqlite3_close_v2(db_);
       db_ = nullptr;

@@ -11,21 +11,24 @@
 // 8101, the 1 plaster left of 5101 and 11 of 5102; its return of 1 kit brings 2 rolls, 1
 // antiseptic into 8101 and 4 plasters into 5102. Then, in Arabic, a sales offer of 2 kits
 // typed and converted into a sales invoice takes its parts the same way, from two new
-// batches sooner to expire and the ones left after them. Each step's batches, the stored
-// lines and the books check agree with these figures.
+// batches sooner to expire and the ones left after them. The two screens then change
+// languages, on batches that came in after the offer (worked out above the last two tests):
+// in Arabic the cash invoice sells and half returns 2 kits, in English the till sells 2 kits
+// and returns one. Each step's batches, the stored lines and the books check agree with
+// these figures.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, untilStored, expectBooksBalance,
-  stockInByHand } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, logInAgain, logInAgainInArabic, sqlite, untilStored,
+  expectBooksBalance, stockInByHand } from './harness.mjs';
 import { tillShop } from './tillsetup.mjs';
 
 let program, browser, page;
-let form, comp, input, gridCell, pickRow, answer, takeMessage;
+let form, comp, input, gridCell, cellShows, pickRow, answer, takeMessage;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, cell: gridCell, pickRow, answer, takeMessage } = formsOn(page));
+  ({ form, comp, input, cell: gridCell, cellShows, pickRow, answer, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -267,6 +270,153 @@ test('an offer of two kits converted into a sales invoice, in Arabic', async () 
   'S1 8101 20280131 2.0 1.0 0.0 4.0\nS1 8103 20270930 2.0 1.0 0.0 3.2');
   await comp('SalesInvoice', 'btnClose').click();
   await form('SalesInvoice').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+// After the offer each part holds one batch: rolls 10, antiseptic 8101 38 (at 4.00, the
+// item's last cost), plasters 5102 90 (at 0.25). Two batches come in sooner to expire:
+// antiseptic 8104 (1 bottle at 3.60, expiring 2027-08-31) and plasters 5104 (6 at 0.30,
+// expiring 2027-05-31).
+// In Arabic the cash invoice sells 2 kits at 12.00: 24.00. They take 4 rolls at 1.50 = 6.00;
+// the antiseptic 8104's 1 at 3.60 and 1 of 8101 at 4.00 = 7.60; the 6 plasters of 5104 at
+// 0.30 and 2 of 5102 at 0.25 = 2.30: 15.90, earning 24.00 - 15.90 = 8.10. Its return of 1
+// kit (12.00) brings 2 rolls, 1 antiseptic into 8101 and 4 plasters, the 2 of 5102 and 2 of
+// 5104, each at the cost it left at.
+// In English the till sells 2 kits at 12.00: 24.00. They take 4 rolls at 1.50 = 6.00; 2
+// antiseptic of 8101 at 4.00 = 8.00; the 2 plasters back in 5104 at 0.30 and 6 of 5102 at
+// 0.25 = 2.10: 16.10, a kit 8.05, earning 24.00 - 16.10 = 7.90. Its return of 1 kit (12.00)
+// brings 2 rolls, 1 antiseptic into 8101 and 4 plasters into 5102.
+test('the kit sold on the cash invoice and returned on the sales return, in Arabic', async () => {
+  stockInByHand(program, [{ item: 'S1', qty: 1, batch: 8104, exp: 20270831 },
+    { item: 'P1', qty: 6, batch: 5104, exp: 20270531 }], { number: 3 });
+  sql('INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ' +
+    "('S1', 1, 8104, 20270831, 3.6, 6), ('P1', 1, 5104, 20270531, 0.3, 0.5);");
+  expectBooksBalance(program);
+  assert.equal(await page.evaluate(() => document.documentElement.dir), 'rtl');
+
+  if (!(await comp('MainForm', 'btnSalesCashInvoice').isVisible())) await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesCashInvoice').click();
+  await form('SalesCashInvoice').waitFor();
+  await comp('SalesCashInvoice', 'G').click();
+  await page.keyboard.press('F4');
+  await gridCell('SalesCashInvoice', 0, 'Item_id').waitFor();
+  await typeInto('SalesCashInvoice', 0, 'Item_id', 'K1');
+  await cellShows('SalesCashInvoice', 0, 'ItemName', 'حقيبة إسعافات');
+  await typeInto('SalesCashInvoice', 0, 'Qty', '2');
+  await typeInto('SalesCashInvoice', 0, 'Price', '12');
+  await page.keyboard.press('F12');
+  await boxShows('SalesCashInvoice', 'edtNet_cost', 24);
+  // The third sale: the cash invoice after the first one and the offer's invoice.
+  const cashId = '3';
+  await untilStored(page, program, "SELECT Qty_out || ' ' || Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = 3;",
+    '2.0 8.1');
+  assert.equal(sql("SELECT Cust_id || ' ' || Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_id = 3;"), '0 24.0');
+  assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 107.0 19.0\nP1 5103 5.0 5.0\nP1 5104 6.0 6.0\nR1 0 24.0 18.0\n' +
+    'S1 8101 41.0 4.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0\nS1 8104 1.0 1.0');
+  expectBooksBalance(program);
+  await comp('SalesCashInvoice', 'btnClose').click();
+  await form('SalesCashInvoice').waitFor({ state: 'detached' });
+
+  // One kit brought back on the sales return, taken from the invoice's line picker.
+  if (!(await comp('MainForm', 'btnSalesReject').isVisible())) await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesReject').click();
+  await form('SalesReject').waitFor();
+  await input('SalesReject', 'xSerial_id').click();
+  await page.keyboard.type(cashId);
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="SalesReject"] [data-name="lblCust"]')?.textContent
+      .includes('عميل نقدي'));
+  await comp('SalesReject', 'btnSave_db1').click();
+  await comp('SalesReject', 'G').click();
+  await page.keyboard.press('F4');
+  await pickRow('SalesSelectItem', 0);
+  await gridCell('SalesReject', 0, 'Qty').click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('F12');
+  await boxShows('SalesReject', 'edtNet_cost', 12);
+  await untilStored(page, program, "SELECT Item_id || ' ' || Qty_in FROM Trans_b WHERE Trans_type = 8 AND Trans_id = 2;",
+    'K1 1.0');
+  assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 109.0 19.0\nP1 5103 5.0 5.0\nP1 5104 8.0 6.0\nR1 0 26.0 18.0\n' +
+    'S1 8101 42.0 4.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0\nS1 8104 1.0 1.0');
+  // What the sale's parts took and what came back of them, then the return's rows.
+  assert.equal(sql("SELECT Trans_type || ' ' || Item_id || ' ' || Batch_id || ' ' || Qty_in || ' ' || Qty_out || ' ' || " +
+    "Qty_back || ' ' || Cost FROM Trans_kit_parts WHERE Till = 0 AND ((Trans_type = 7 AND Trans_id = 3) OR " +
+    '(Trans_type = 8 AND Trans_id = 2)) ORDER BY Trans_type, Item_id, Batch_id;'),
+  '7 P1 5102 0.0 2.0 2.0 0.25\n7 P1 5104 0.0 6.0 2.0 0.3\n7 R1 0 0.0 4.0 2.0 1.5\n7 S1 8101 0.0 1.0 1.0 4.0\n' +
+  '7 S1 8104 0.0 1.0 0.0 3.6\n' +
+  '8 P1 5102 2.0 0.0 0.0 0.25\n8 P1 5104 2.0 0.0 0.0 0.3\n8 R1 0 2.0 0.0 0.0 1.5\n8 S1 8101 1.0 0.0 0.0 4.0');
+  await comp('SalesReject', 'btnClose').click();
+  await form('SalesReject').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('the kit sold at the till and one returned, in English', async () => {
+  // Back to English: the language button starts the session again.
+  await comp('MainForm', 'UniSpeedButton1').click();
+  await page.waitForFunction(() => document.documentElement.dir === 'ltr');
+  await logInAgain(page);
+  if (!(await comp('MainForm', 'btnPOSInvoice').isVisible())) await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  const till = (name) => comp('PosInvoice', name);
+  await till('G').click();
+  await page.keyboard.press('F4');
+  await gridCell('PosInvoice', 0, 'Item_id').click();
+  await page.keyboard.type('6229001');
+  await page.keyboard.press('Enter');
+  await cellShows('PosInvoice', 0, 'Item_id', 'K1');
+  await cellShows('PosInvoice', 0, 'ItemName', 'First aid kit');
+  await typeInto('PosInvoice', 0, 'Qty', '2');
+  await page.keyboard.press('F12');
+  await boxShows('PosInvoice', 'xNet_cost', 24);
+  // 24.00 paid in cash.
+  await input('PosInvoice', 'xAmount_Cash').click();
+  await page.keyboard.type('24');
+  await page.keyboard.press('Tab');
+  await till('btnSave_db1').click();
+  await untilStored(page, program, "SELECT Qty_out || ' ' || Cost || ' ' || Profit FROM Trans_pos_b " +
+    'WHERE Trans_type = 7 AND Trans_id = 2;', '2.0 8.05 7.9');
+  assert.equal(sql("SELECT Amount_Cash || ' ' || Net_cost FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 2;"),
+    '24.0 24.0');
+  assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 109.0 25.0\nP1 5103 5.0 5.0\nP1 5104 8.0 8.0\nR1 0 26.0 22.0\n' +
+    'S1 8101 42.0 6.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0\nS1 8104 1.0 1.0');
+  expectBooksBalance(program);
+
+  // Back on the sale, its return: one kit of the sold line.
+  await till('btnPrior_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
+  await till('btnReject').click();
+  await form('POSReject').waitFor();
+  const ret = (name) => comp('POSReject', name);
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '2');
+  await ret('btnAdd_db2').click();
+  await form('SalesSelectPOSItem').waitFor();
+  await comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+  // The picked line offers the 2 kits sold: 1 typed over them.
+  await gridCell('POSReject', 0, 'Qty').click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('1');
+  await ret('btnSave_db2').click();
+  await boxShows('POSReject', 'xNet_cost', 12);
+  await untilStored(page, program,
+    "SELECT Trans_id || ' ' || Qty_in FROM Trans_pos_b WHERE Trans_type = 8 ORDER BY Trans_id;", '1 1.0\n2 1.0');
+  assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 113.0 25.0\nP1 5103 5.0 5.0\nP1 5104 8.0 8.0\nR1 0 28.0 22.0\n' +
+    'S1 8101 43.0 6.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0\nS1 8104 1.0 1.0');
+  assert.equal(sql("SELECT Trans_type || ' ' || Item_id || ' ' || Batch_id || ' ' || Qty_in || ' ' || Qty_out || ' ' || " +
+    "Qty_back || ' ' || Cost FROM Trans_kit_parts WHERE Till = 1 AND Trans_id = 2 " +
+    'ORDER BY Trans_type, Item_id, Batch_id;'),
+  '7 P1 5102 0.0 6.0 4.0 0.25\n7 P1 5104 0.0 2.0 0.0 0.3\n7 R1 0 0.0 4.0 2.0 1.5\n7 S1 8101 0.0 2.0 1.0 4.0\n' +
+  '8 P1 5102 4.0 0.0 0.0 0.25\n8 R1 0 2.0 0.0 0.0 1.5\n8 S1 8101 1.0 0.0 0.0 4.0');
+  await ret('btnClose').click();
+  await form('POSReject').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

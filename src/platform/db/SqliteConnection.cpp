@@ -206,6 +206,10 @@ class SqliteConnection final : public Connection {
 
   // Moves when another connection committed (not with this connection's own commits).
   std::uint64_t othersVersion() override {
+    // While this connection holds the write lock no other can commit: the version read first
+    // in that transaction holds until it ends (each line's save asks it several times).
+    const bool writing = isOpen() && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+    if (writing && writingVersion_) return *writingVersion_;
     std::string err;
     sqlite3_stmt* st = isOpen() ? statement("PRAGMA data_version", {}, err) : nullptr;
     if (!st || sqlite3_step(st) != SQLITE_ROW) {
@@ -215,19 +219,30 @@ class SqliteConnection final : public Connection {
     const auto v = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0));
     sqlite3_reset(st);
     // Kept apart from the numbers of the fallback above.
+    if (writing) writingVersion_ = v << 1;
     return v << 1;
   }
 
   // A writing unit takes the write lock at once, so two never deadlock upgrading a read;
   // a read unit takes none: in WAL mode its first read fixes the state it reads, whatever
   // is written meanwhile.
-  bool engineBegin(std::string& err) override { return run(unitReadsOnly() ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", err); }
-  bool engineCommit(std::string& err) override { return run("COMMIT", err); }
+  bool engineBegin(std::string& err) override {
+    writingVersion_.reset();
+    return run(unitReadsOnly() ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", err);
+  }
+  bool engineCommit(std::string& err) override {
+    writingVersion_.reset();
+    return run("COMMIT", err);
+  }
   bool engineRollback(std::string& err) override {
+    writingVersion_.reset();
     if (sqlite3_get_autocommit(db_)) return true;  // SQLite already rolled back by itself
     return run("ROLLBACK", err);
   }
-  bool engineControl(std::string_view sql, std::string& err) override { return run(std::string(sql), err); }
+  bool engineControl(std::string_view sql, std::string& err) override {
+    writingVersion_.reset();
+    return run(std::string(sql), err);
+  }
 
   std::vector<std::string> engineTables(std::string& err) override {
     std::vector<std::string> out;
@@ -464,6 +479,7 @@ class SqliteConnection final : public Connection {
   bool waiting_ = false;                                 // counted among the file's waiters
   bool waitedForLock_ = false;                           // the running statement did (see failureText)
   std::optional<std::chrono::steady_clock::time_point> deadline_;  // see LimitClock
+  std::optional<std::uint64_t> writingVersion_;  // see othersVersion
   bool stoppedAtLimit_ = false;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };

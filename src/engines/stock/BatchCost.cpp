@@ -17,12 +17,24 @@ Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurren
 std::string BoughtRow(const char* bought, const char* unit, const db::Dialect& d, const std::string& item,
                       const std::string& batch, const std::string& exp) {
   const std::string first = d.limitClause(1);
-  return std::string("COALESCE((SELECT ") + bought +
-         " FROM Items_prices p INNER JOIN Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id "
-         "WHERE p.Item_id = " + item + " AND p.Batch_ID = " + batch + " AND p.Exp_Date = " + exp +
-         " AND p.Purch_Price > 0 AND o.Qty > 0 ORDER BY o.Qty DESC, p.Unit_id" + first + "), (SELECT " + unit +
-         " FROM Items_units o WHERE o.Item_id = " + item +
-         " AND o.Qty > 0 AND o.Cost > 0 ORDER BY o.Qty DESC, o.Unit_id" + first + "))";
+  const std::string prices = " FROM Items_prices p INNER JOIN Items_units o ON o.Item_id = p.Item_id AND "
+                             "o.Unit_id = p.Unit_id WHERE p.Item_id = " + item + " AND p.Batch_ID = " + batch +
+                             " AND p.Exp_Date = " + exp + " AND p.Purch_Price > 0 AND o.Qty > 0";
+  const std::string units = " FROM Items_units o WHERE o.Item_id = " + item + " AND o.Qty > 0 AND o.Cost > 0";
+  if (d.kind() == db::Kind::Sqlite) {
+    // SQLite sorts even the few rows of one item in a temporary b-tree, whose making costs a
+    // line's save more than its reads: the largest unit is found by its factor, and the
+    // lowest unit number among the largest by the key's own order.
+    return std::string("COALESCE((SELECT ") + bought + prices +
+           " AND o.Qty = (SELECT MAX(o2.Qty) FROM Items_prices p2 INNER JOIN Items_units o2 ON o2.Item_id = "
+           "p2.Item_id AND o2.Unit_id = p2.Unit_id WHERE p2.Item_id = p.Item_id AND p2.Batch_ID = p.Batch_ID AND "
+           "p2.Exp_Date = p.Exp_Date AND p2.Purch_Price > 0 AND o2.Qty > 0) ORDER BY p.Unit_id" + first +
+           "), (SELECT " + unit + units +
+           " AND o.Qty = (SELECT MAX(o2.Qty) FROM Items_units o2 WHERE o2.Item_id = o.Item_id AND o2.Qty > 0 AND "
+           "o2.Cost > 0) ORDER BY o.Unit_id" + first + "))";
+  }
+  return std::string("COALESCE((SELECT ") + bought + prices + " ORDER BY o.Qty DESC, p.Unit_id" + first +
+         "), (SELECT " + unit + units + " ORDER BY o.Qty DESC, o.Unit_id" + first + "))";
 }
 
 std::string BoughtCost(const db::Dialect& d, const std::string& item, const std::string& batch,

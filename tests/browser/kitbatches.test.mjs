@@ -54,6 +54,94 @@ const boxShows = (formName, name, amount) =>
     },
     [formName, name, amount]);
 
+// The steps each test takes as a pharmacist does, in the session's language.
+// Kits typed on a new cash invoice: F4, the code, the quantity and the price, then F12;
+// waits for the net the screen shows.
+const sellOnCashInvoice = async ({ qty, price, net, name }) => {
+  if (!(await comp('MainForm', 'btnSalesCashInvoice').isVisible())) await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesCashInvoice').click();
+  await form('SalesCashInvoice').waitFor();
+  await comp('SalesCashInvoice', 'G').click();
+  await page.keyboard.press('F4');
+  await gridCell('SalesCashInvoice', 0, 'Item_id').waitFor();
+  await typeInto('SalesCashInvoice', 0, 'Item_id', 'K1');
+  if (name) await cellShows('SalesCashInvoice', 0, 'ItemName', name);
+  await typeInto('SalesCashInvoice', 0, 'Qty', qty);
+  await typeInto('SalesCashInvoice', 0, 'Price', price);
+  await page.keyboard.press('F12');
+  await boxShows('SalesCashInvoice', 'edtNet_cost', net);
+};
+const closeForm = async (name) => {
+  await comp(name, 'btnClose').click();
+  await form(name).waitFor({ state: 'detached' });
+};
+// One kit of a cash invoice brought back on the sales return, its line taken from the
+// invoice's line picker; waits for the return's net of one kit.
+const returnOneOnSalesReturn = async ({ invoice, customer, net }) => {
+  if (!(await comp('MainForm', 'btnSalesReject').isVisible())) await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesReject').click();
+  await form('SalesReject').waitFor();
+  await input('SalesReject', 'xSerial_id').click();
+  await page.keyboard.type(invoice);
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(
+    (c) => document.querySelector('[data-form-name="SalesReject"] [data-name="lblCust"]')?.textContent.includes(c),
+    customer);
+  await comp('SalesReject', 'btnSave_db1').click();
+  await comp('SalesReject', 'G').click();
+  await page.keyboard.press('F4');
+  await pickRow('SalesSelectItem', 0);
+  await gridCell('SalesReject', 0, 'Qty').click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('F12');
+  await boxShows('SalesReject', 'edtNet_cost', net);
+};
+// Kits scanned at the till by the kit's barcode, the quantity typed, F12, paid in cash.
+const sellAtTill = async ({ qty, cash, net, name }) => {
+  if (!(await comp('MainForm', 'btnPOSInvoice').isVisible())) await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  await comp('PosInvoice', 'G').click();
+  await page.keyboard.press('F4');
+  await gridCell('PosInvoice', 0, 'Item_id').click();
+  await page.keyboard.type('6229001');
+  await page.keyboard.press('Enter');
+  await cellShows('PosInvoice', 0, 'Item_id', 'K1');
+  if (name) await cellShows('PosInvoice', 0, 'ItemName', name);
+  await typeInto('PosInvoice', 0, 'Qty', qty);
+  await page.keyboard.press('F12');
+  await boxShows('PosInvoice', 'xNet_cost', net);
+  await input('PosInvoice', 'xAmount_Cash').click();
+  await page.keyboard.type(cash);
+  await page.keyboard.press('Tab');
+  await comp('PosInvoice', 'btnSave_db1').click();
+};
+// Back on the till's sale (Prior), its return: one kit of the sold line, picked and typed.
+const returnOneAtTill = async ({ invoice, net }) => {
+  const till = (name) => comp('PosInvoice', name);
+  await till('btnPrior_db1').click();
+  await page.waitForFunction(
+    (n) => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === n,
+    invoice);
+  await till('btnReject').click();
+  await form('POSReject').waitFor();
+  const ret = (name) => comp('POSReject', name);
+  await page.waitForFunction(
+    (n) => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === n, invoice);
+  await ret('btnAdd_db2').click();
+  await form('SalesSelectPOSItem').waitFor();
+  await comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+  // The picked line offers the kits sold: 1 typed over them.
+  await gridCell('POSReject', 0, 'Qty').click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('1');
+  await ret('btnSave_db2').click();
+  await boxShows('POSReject', 'xNet_cost', net);
+};
+
 test('a kit of dated parts sold on the cash invoice and half returned, in English', async () => {
   await page.goto(program.url);
   await form('MainForm').waitFor();
@@ -77,97 +165,33 @@ test('a kit of dated parts sold on the cash invoice and half returned, in Englis
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
 
   // Two kits typed on a cash invoice at 12.00: 24.00, earning 24.00 - 2 x 8.00 = 8.00.
-  await comp('MainForm', 'btnSales').click();
-  await comp('MainForm', 'btnSalesCashInvoice').click();
-  await form('SalesCashInvoice').waitFor();
-  await comp('SalesCashInvoice', 'G').click();
-  await page.keyboard.press('F4');
-  await gridCell('SalesCashInvoice', 0, 'Item_id').waitFor();
-  await typeInto('SalesCashInvoice', 0, 'Item_id', 'K1');
-  await typeInto('SalesCashInvoice', 0, 'Qty', '2');
-  await typeInto('SalesCashInvoice', 0, 'Price', '12');
-  await page.keyboard.press('F12');
-  await boxShows('SalesCashInvoice', 'edtNet_cost', 24);
+  await sellOnCashInvoice({ qty: '2', price: '12', net: 24 });
   await untilStored(page, program, "SELECT Qty_out || ' ' || Profit FROM Trans_b WHERE Trans_type = 7;", '2.0 8.0');
   assert.equal(batches(), 'P1 5101 5.0 5.0\nP1 5102 100.0 3.0\nR1 0 20.0 4.0\nS1 8101 40.0 0.0\nS1 8102 2.0 2.0');
   const cashId = sql('SELECT Trans_id FROM Trans_b WHERE Trans_type = 7;');
   expectBooksBalance(program);
-  await comp('SalesCashInvoice', 'btnClose').click();
-  await form('SalesCashInvoice').waitFor({ state: 'detached' });
+  await closeForm('SalesCashInvoice');
 
   // One kit brought back on the sales return, taken from the invoice's line picker.
-  if (!(await comp('MainForm', 'btnSalesReject').isVisible())) await comp('MainForm', 'btnSales').click();
-  await comp('MainForm', 'btnSalesReject').click();
-  await form('SalesReject').waitFor();
-  await input('SalesReject', 'xSerial_id').click();
-  await page.keyboard.type(cashId);
-  await page.keyboard.press('Tab');
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="SalesReject"] [data-name="lblCust"]')?.textContent
-      .includes('Sales Cash Customer'));
-  await comp('SalesReject', 'btnSave_db1').click();
-  await comp('SalesReject', 'G').click();
-  await page.keyboard.press('F4');
-  await pickRow('SalesSelectItem', 0);
-  await gridCell('SalesReject', 0, 'Qty').click();
-  await page.keyboard.press('Control+a');
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
-  await page.keyboard.press('F12');
-  await boxShows('SalesReject', 'edtNet_cost', 12);
+  await returnOneOnSalesReturn({ invoice: cashId, customer: 'Sales Cash Customer', net: 12 });
   await untilStored(page, program, 'SELECT Qty_in FROM Trans_b WHERE Trans_type = 8;', '1.0');
   assert.equal(batches(), 'P1 5101 6.0 5.0\nP1 5102 103.0 3.0\nR1 0 22.0 4.0\nS1 8101 40.0 0.0\nS1 8102 3.0 2.0');
-  await comp('SalesReject', 'btnClose').click();
-  await form('SalesReject').waitFor({ state: 'detached' });
+  await closeForm('SalesReject');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });
 
 test('the same kit sold at the till and one returned, in Arabic', async () => {
   await logInAgainInArabic(page);
-  if (!(await comp('MainForm', 'btnPOSInvoice').isVisible())) await comp('MainForm', 'btnPOS').click();
-  await comp('MainForm', 'btnPOSInvoice').click();
-  await form('PosInvoice').waitFor();
-  const till = (name) => comp('PosInvoice', name);
-  await till('G').click();
-  await page.keyboard.press('F4');
-  await gridCell('PosInvoice', 0, 'Item_id').click();
-  await page.keyboard.type('6229001');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.querySelector(
-    '[data-form-name="PosInvoice"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')?.textContent === 'K1');
-  await typeInto('PosInvoice', 0, 'Qty', '3');
-  await page.keyboard.press('F12');
-  await boxShows('PosInvoice', 'xNet_cost', 36);
-  // 36.00 paid in cash.
-  await input('PosInvoice', 'xAmount_Cash').click();
-  await page.keyboard.type('36');
-  await page.keyboard.press('Tab');
-  await till('btnSave_db1').click();
+  // Three kits scanned, 36.00 paid in cash.
+  await sellAtTill({ qty: '3', cash: '36', net: 36 });
   await untilStored(page, program, "SELECT Qty_out || ' ' || Cost || ' ' || Profit FROM Trans_pos_b WHERE Trans_type = 7;",
     '3.0 8.0 12.0');
   assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 103.0 14.0\nR1 0 22.0 10.0\nS1 8101 40.0 2.0\nS1 8102 3.0 3.0');
   expectBooksBalance(program);
 
-  // Back on the sale, its return: one kit of the sold line.
-  await till('btnPrior_db1').click();
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '1');
-  await till('btnReject').click();
-  await form('POSReject').waitFor();
-  const ret = (name) => comp('POSReject', name);
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '1');
-  await ret('btnAdd_db2').click();
-  await form('SalesSelectPOSItem').waitFor();
-  await comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]').dblclick();
-  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
-  // The picked line offers the 3 kits sold: 1 typed over them.
-  await gridCell('POSReject', 0, 'Qty').click();
-  await page.keyboard.press('Control+a');
-  await page.keyboard.type('1');
-  await ret('btnSave_db2').click();
-  await boxShows('POSReject', 'xNet_cost', 12);
+  // Back on the sale, its return: one of the 3 kits of the sold line.
+  await returnOneAtTill({ invoice: '1', net: 12 });
   await untilStored(page, program, 'SELECT Qty_in FROM Trans_pos_b WHERE Trans_type = 8;', '1.0');
   assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 107.0 14.0\nR1 0 24.0 10.0\nS1 8101 41.0 2.0\nS1 8102 3.0 3.0');
   // What each line moved, kept with it: the sale's parts and what came back of them.
@@ -175,8 +199,7 @@ test('the same kit sold at the till and one returned, in Arabic', async () => {
     "Qty_back FROM Trans_kit_parts WHERE Till = 1 ORDER BY Trans_type, Item_id, Batch_id;"),
   '7 P1 5101 0.0 1.0 0.0\n7 P1 5102 0.0 11.0 4.0\n7 R1 0 0.0 6.0 2.0\n7 S1 8101 0.0 2.0 1.0\n7 S1 8102 0.0 1.0 0.0\n' +
   '8 P1 5102 4.0 0.0 0.0\n8 R1 0 2.0 0.0 0.0\n8 S1 8101 1.0 0.0 0.0');
-  await ret('btnClose').click();
-  await form('POSReject').waitFor({ state: 'detached' });
+  await closeForm('POSReject');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });
@@ -295,18 +318,7 @@ test('the kit sold on the cash invoice and returned on the sales return, in Arab
   expectBooksBalance(program);
   assert.equal(await page.evaluate(() => document.documentElement.dir), 'rtl');
 
-  if (!(await comp('MainForm', 'btnSalesCashInvoice').isVisible())) await comp('MainForm', 'btnSales').click();
-  await comp('MainForm', 'btnSalesCashInvoice').click();
-  await form('SalesCashInvoice').waitFor();
-  await comp('SalesCashInvoice', 'G').click();
-  await page.keyboard.press('F4');
-  await gridCell('SalesCashInvoice', 0, 'Item_id').waitFor();
-  await typeInto('SalesCashInvoice', 0, 'Item_id', 'K1');
-  await cellShows('SalesCashInvoice', 0, 'ItemName', 'حقيبة إسعافات');
-  await typeInto('SalesCashInvoice', 0, 'Qty', '2');
-  await typeInto('SalesCashInvoice', 0, 'Price', '12');
-  await page.keyboard.press('F12');
-  await boxShows('SalesCashInvoice', 'edtNet_cost', 24);
+  await sellOnCashInvoice({ qty: '2', price: '12', net: 24, name: 'حقيبة إسعافات' });
   // The third sale: the cash invoice after the first one and the offer's invoice.
   const cashId = '3';
   await untilStored(page, program, "SELECT Qty_out || ' ' || Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = 3;",
@@ -315,29 +327,10 @@ test('the kit sold on the cash invoice and returned on the sales return, in Arab
   assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 107.0 19.0\nP1 5103 5.0 5.0\nP1 5104 6.0 6.0\nR1 0 24.0 18.0\n' +
     'S1 8101 41.0 4.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0\nS1 8104 1.0 1.0');
   expectBooksBalance(program);
-  await comp('SalesCashInvoice', 'btnClose').click();
-  await form('SalesCashInvoice').waitFor({ state: 'detached' });
+  await closeForm('SalesCashInvoice');
 
   // One kit brought back on the sales return, taken from the invoice's line picker.
-  if (!(await comp('MainForm', 'btnSalesReject').isVisible())) await comp('MainForm', 'btnSales').click();
-  await comp('MainForm', 'btnSalesReject').click();
-  await form('SalesReject').waitFor();
-  await input('SalesReject', 'xSerial_id').click();
-  await page.keyboard.type(cashId);
-  await page.keyboard.press('Tab');
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="SalesReject"] [data-name="lblCust"]')?.textContent
-      .includes('عميل نقدي'));
-  await comp('SalesReject', 'btnSave_db1').click();
-  await comp('SalesReject', 'G').click();
-  await page.keyboard.press('F4');
-  await pickRow('SalesSelectItem', 0);
-  await gridCell('SalesReject', 0, 'Qty').click();
-  await page.keyboard.press('Control+a');
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
-  await page.keyboard.press('F12');
-  await boxShows('SalesReject', 'edtNet_cost', 12);
+  await returnOneOnSalesReturn({ invoice: cashId, customer: 'عميل نقدي', net: 12 });
   await untilStored(page, program, "SELECT Item_id || ' ' || Qty_in FROM Trans_b WHERE Trans_type = 8 AND Trans_id = 2;",
     'K1 1.0');
   assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 109.0 19.0\nP1 5103 5.0 5.0\nP1 5104 8.0 6.0\nR1 0 26.0 18.0\n' +
@@ -349,8 +342,7 @@ test('the kit sold on the cash invoice and returned on the sales return, in Arab
   '7 P1 5102 0.0 2.0 2.0 0.25\n7 P1 5104 0.0 6.0 2.0 0.3\n7 R1 0 0.0 4.0 2.0 1.5\n7 S1 8101 0.0 1.0 1.0 4.0\n' +
   '7 S1 8104 0.0 1.0 0.0 3.6\n' +
   '8 P1 5102 2.0 0.0 0.0 0.25\n8 P1 5104 2.0 0.0 0.0 0.3\n8 R1 0 2.0 0.0 0.0 1.5\n8 S1 8101 1.0 0.0 0.0 4.0');
-  await comp('SalesReject', 'btnClose').click();
-  await form('SalesReject').waitFor({ state: 'detached' });
+  await closeForm('SalesReject');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });
@@ -360,25 +352,8 @@ test('the kit sold at the till and one returned, in English', async () => {
   await comp('MainForm', 'UniSpeedButton1').click();
   await page.waitForFunction(() => document.documentElement.dir === 'ltr');
   await logInAgain(page);
-  if (!(await comp('MainForm', 'btnPOSInvoice').isVisible())) await comp('MainForm', 'btnPOS').click();
-  await comp('MainForm', 'btnPOSInvoice').click();
-  await form('PosInvoice').waitFor();
-  const till = (name) => comp('PosInvoice', name);
-  await till('G').click();
-  await page.keyboard.press('F4');
-  await gridCell('PosInvoice', 0, 'Item_id').click();
-  await page.keyboard.type('6229001');
-  await page.keyboard.press('Enter');
-  await cellShows('PosInvoice', 0, 'Item_id', 'K1');
-  await cellShows('PosInvoice', 0, 'ItemName', 'First aid kit');
-  await typeInto('PosInvoice', 0, 'Qty', '2');
-  await page.keyboard.press('F12');
-  await boxShows('PosInvoice', 'xNet_cost', 24);
-  // 24.00 paid in cash.
-  await input('PosInvoice', 'xAmount_Cash').click();
-  await page.keyboard.type('24');
-  await page.keyboard.press('Tab');
-  await till('btnSave_db1').click();
+  // Two kits scanned, 24.00 paid in cash.
+  await sellAtTill({ qty: '2', cash: '24', net: 24, name: 'First aid kit' });
   await untilStored(page, program, "SELECT Qty_out || ' ' || Cost || ' ' || Profit FROM Trans_pos_b " +
     'WHERE Trans_type = 7 AND Trans_id = 2;', '2.0 8.05 7.9');
   assert.equal(sql("SELECT Amount_Cash || ' ' || Net_cost FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 2;"),
@@ -387,25 +362,8 @@ test('the kit sold at the till and one returned, in English', async () => {
     'S1 8101 42.0 6.0\nS1 8102 3.0 3.0\nS1 8103 1.0 1.0\nS1 8104 1.0 1.0');
   expectBooksBalance(program);
 
-  // Back on the sale, its return: one kit of the sold line.
-  await till('btnPrior_db1').click();
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
-  await till('btnReject').click();
-  await form('POSReject').waitFor();
-  const ret = (name) => comp('POSReject', name);
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '2');
-  await ret('btnAdd_db2').click();
-  await form('SalesSelectPOSItem').waitFor();
-  await comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]').dblclick();
-  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
-  // The picked line offers the 2 kits sold: 1 typed over them.
-  await gridCell('POSReject', 0, 'Qty').click();
-  await page.keyboard.press('Control+a');
-  await page.keyboard.type('1');
-  await ret('btnSave_db2').click();
-  await boxShows('POSReject', 'xNet_cost', 12);
+  // Back on the sale, its return: one of the 2 kits of the sold line.
+  await returnOneAtTill({ invoice: '2', net: 12 });
   await untilStored(page, program,
     "SELECT Trans_id || ' ' || Qty_in FROM Trans_pos_b WHERE Trans_type = 8 ORDER BY Trans_id;", '1 1.0\n2 1.0');
   assert.equal(batches(), 'P1 5101 6.0 6.0\nP1 5102 113.0 25.0\nP1 5103 5.0 5.0\nP1 5104 8.0 8.0\nR1 0 28.0 22.0\n' +
@@ -415,8 +373,7 @@ test('the kit sold at the till and one returned, in English', async () => {
     'ORDER BY Trans_type, Item_id, Batch_id;'),
   '7 P1 5102 0.0 6.0 4.0 0.25\n7 P1 5104 0.0 2.0 0.0 0.3\n7 R1 0 0.0 4.0 2.0 1.5\n7 S1 8101 0.0 2.0 1.0 4.0\n' +
   '8 P1 5102 4.0 0.0 0.0 0.25\n8 R1 0 2.0 0.0 0.0 1.5\n8 S1 8101 1.0 0.0 0.0 4.0');
-  await ret('btnClose').click();
-  await form('POSReject').waitFor({ state: 'detached' });
+  await closeForm('POSReject');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

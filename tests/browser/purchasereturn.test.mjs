@@ -30,7 +30,12 @@ after(async () => {
 const rej = (name) => comp('PurchaseReject', name);
 const cell = (row, field) => gridCell('PurchaseReject', row, field);
 // The texts of a row of the line picker, column by column.
-const pickerRow = (row) => comp('PurchaseSelectItem', 'G').locator(`.k-tr[data-row="${row}"] .k-td`).allTextContents();
+// A row of the line picker once the grid has drawn it (it draws on the next frame).
+const pickerRow = async (row) => {
+  const tr = comp('PurchaseSelectItem', 'G').locator(`.k-tr[data-row="${row}"]`);
+  await tr.waitFor();
+  return tr.locator('.k-td').allTextContents();
+};
 
 test('expired boxes of a purchase go back to the vendor', async () => {
   await logInAsNewAdministrator(page, program);

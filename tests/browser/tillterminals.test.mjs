@@ -227,6 +227,11 @@ test('New and a second Print never leave a sale unasked; the till opened again s
   // New, Yes: the next sale; the till closed and opened again shows the one left.
   await en.comp('PosInvoice', 'btnAdd_db1').click();
   await yesByKeys(en);
+  // The next sale's number, once the till shows it.
+  await en.page.waitForFunction((n) => {
+    const v = document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value;
+    return v !== undefined && v !== '' && v !== String(n);
+  }, sale);
   const next = await invoiceNo(en);
   assert.notEqual(next, sale);
   await en.comp('PosInvoice', 'btnClose').click();

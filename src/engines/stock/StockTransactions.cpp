@@ -1,6 +1,5 @@
 #include "engines/stock/StockTransactions.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -117,8 +116,8 @@ bool ValidateBeforeOut(ui::Form*, int Trans_type, int Trans_id, bool ShowMsg) {
       plain.push_back(k);
       continue;
     }
-    std::vector<TPartNeed> needs;
     if (d.out <= Currency{}) continue;
+    std::vector<TPartNeed> needs;
     if (!ReadStockNeed(e, item, d.out, needs)) RaiseError(e.ErrorMessage());
     for (const TPartNeed& n : needs) {
       auto [it, fresh] = kitNeeds.try_emplace({store, n.Item_id}, KitNeed{item, {}});

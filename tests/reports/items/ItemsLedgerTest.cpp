@@ -1,6 +1,8 @@
 // The monthly item ledger over a period of months that may cross years.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/items/ItemsFixture.h"
+#include "reports/kit/ReportKit.h"
 #include "reports/stock/Rep407.h"
 
 namespace {
@@ -133,5 +136,102 @@ TEST(Rep407, QuantitiesInTheChosenUnitGroupedOrNot) {
   }
   SetReportPicker(TReportPicker::Unit, nullptr);
 }
+
+// Store 9's ledger over the turn of 2020: two items of different groups in each
+// month, a month before and a month after the period, and another store's row inside it.
+void SeedStoreNine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const char* rows =
+      "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES "
+      "(9, 'IT2', 2020, 11, 0, 4, 0, 4), (9, 'IT1', 2020, 11, 30, 0, 0, 30), "
+      "(9, 'IT2', 2020, 12, 4, 6.5, 1.25, 9.25), (9, 'IT1', 2020, 12, 30, 0, 6, 24), "
+      "(9, 'IT2', 2021, 1, 9.25, 0, 9.25, 0), (9, 'IT1', 2021, 1, 24, 1212.5, 0, 1236.5), "
+      "(9, 'IT1', 2021, 2, 1236.5, 0, 0, 1236.5), (8, 'IT1', 2020, 12, 9, 0, 0, 9)";
+  for (reportkit::Engine e : {reportkit::Engine::Sqlite, reportkit::Engine::Postgres}) {
+    settingstest::EngineDb* fixture = reportkit::FixtureDb(e);
+    if (!fixture) continue;
+    const db::ExecResult r = fixture->conn().exec(rows);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(fixture->conn().commit()) << fixture->conn().lastError();
+  }
+}
+
+// The lines of a text with their runs of blanks made one and their ends trimmed.
+std::vector<std::string> SqueezedLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::string squeezed;
+    for (char ch : line)
+      if (ch != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += ch;
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    out.push_back(squeezed);
+  }
+  return out;
+}
+
+// The printed rows ("12/2020 9 IT1 ..."), in the order printed.
+std::vector<std::string> PrintedRows(const std::string& text) {
+  static const std::regex row("[0-9]{1,2}/[0-9]{4} .*");
+  std::vector<std::string> out;
+  for (const std::string& line : SqueezedLines(text))
+    if (std::regex_match(line, row)) out.push_back(line);
+  return out;
+}
+
+bool HasLine(const std::string& text, const std::string& wanted) {
+  for (const std::string& line : SqueezedLines(text))
+    if (line == wanted) return true;
+  return false;
+}
+
+class ItemsLedgerPrint : public ::testing::TestWithParam<reportkit::Engine> {};
+
+// December 2020 to January 2021 of store 9, printed: month by month, the items of a month by
+// group (IT1 under group 5 before IT2 under 11), each with the figures of its ledger row.
+TEST_P(ItemsLedgerPrint, PrintsEachMonthsRowsInGroupOrder) {
+  items_test::Seed();
+  SeedStoreNine();
+  const std::string it1Dec = "12/2020 9 IT1 First item Piece 30.00 0.00 6.00 24.00";
+  const std::string it2Dec = "12/2020 9 IT2 Second item Piece 4.00 6.50 1.25 9.25";
+  const std::string it1Jan = "1/2021 9 IT1 First item Piece 24.00 1,212.50 0.00 1,236.50";
+  const std::string it2Jan = "1/2021 9 IT2 Second item Piece 9.25 0.00 9.25 0.00";
+  const struct {
+    const char* name;
+    const char* check;  // "" for none
+    const char* edit;
+    const char* list;
+    std::vector<std::string> printed;
+  } cases[] = {
+      {"every item", "", "", "", {it1Dec, it2Dec, it1Jan, it2Jan}},
+      {"item IT1", "C2", "F2", "IT1", {it1Dec, it1Jan}},
+      {"group 11", "C3", "F3", "11", {it2Dec, it2Jan}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reportkit::ReportSession s({.engine = GetParam(), .store = 9});
+    if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+    TRep407_& rep = s.open<TRep407_>();
+    if (*c.check) {
+      ASSERT_TRUE(s.t().change(rep, c.check, "true").ok());
+      ASSERT_TRUE(s.t().setText(rep, c.edit, c.list).ok());
+    }
+    ASSERT_TRUE(s.t().change(rep, "F6", PositionOfMonth(*rep.F6, 12)).ok());
+    ASSERT_TRUE(s.t().setText(rep, "F7", "2020").ok());
+    ASSERT_TRUE(s.t().change(rep, "F8", PositionOfMonth(*rep.F8, 1)).ok());
+    ASSERT_TRUE(s.t().setText(rep, "F9", "2021").ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    EXPECT_EQ(PrintedRows(run.text), c.printed) << run.text;
+    EXPECT_TRUE(HasLine(run.text, "Rows : " + std::to_string(c.printed.size()))) << run.text;
+    EXPECT_TRUE(HasLine(run.text, "Store : 9 Ninth store Period : December 2020 - January 2021")) << run.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ItemsLedgerPrint,
+                         ::testing::Values(reportkit::Engine::Sqlite, reportkit::Engine::Postgres),
+                         [](const auto& info) { return std::string(settingstest::EngineName(info.param)); });
 
 }  // namespace

@@ -82,9 +82,17 @@ class TPeriodCriterion : public TCriterion {
     if (!blank(ToYear->Text) && (numberOf(ToYear->Text) < 1420 || numberOf(ToYear->Text) > 2099)) screen_.Refuse(92);
     if (HasEnd() && End() < Start()) screen_.Refuse(93);
   }
+  // The months from the start to the end in (year, month) order, said on the two columns
+  // themselves: the planner then reckons the rows from what it knows of each column (a
+  // store's two years are half a million rows, not a thousand), and an index on them can
+  // serve the range.
   BoundCriteria Condition() const override {
-    return BoundCriteria{"(Items_ledger.Year_id * 100 + Items_ledger.Month_id Between ? And ?)",
-                         {Start(), HasEnd() ? End() : Start()}};
+    const int start = Start(), end = HasEnd() ? End() : Start();
+    const int y1 = start / 100, m1 = start % 100, y2 = end / 100, m2 = end % 100;
+    return BoundCriteria{"(Items_ledger.Year_id Between ? And ? "
+                         "And (Items_ledger.Year_id > ? Or Items_ledger.Month_id >= ?) "
+                         "And (Items_ledger.Year_id < ? Or Items_ledger.Month_id <= ?))",
+                         {y1, y2, y1, m1, y2, m2}};
   }
   bool HasEnd() const { return ToMonth->ItemIndex >= 0 && !blank(ToYear->Text); }
   int Start() const { return numberOf(FromYear->Text) * 100 + MonthOf(*FromMonth); }
@@ -154,6 +162,29 @@ TRep407_::TRep407_()
     return text;
   });
   Variable("Unitnam", [this] { return Items->Check->Checked ? Unit->Edit->Text : std::string(); });
+}
+
+// PostgreSQL's trigram index on the item code answers an equality too, and a planner that
+// expects few ledger rows (a table filled since it was last analysed) looks each row's item
+// up through it: every lookup rechecks all the items sharing the code's trigrams, and two
+// years of a big store never end. Without bitmap scans, which that index needs, a row's item
+// is found by the key, and many rows are hashed.
+TLedgerReadPlan::TLedgerReadPlan(db::Connection* c) {
+  if (!c || c->kind() != db::Kind::Postgres) return;
+  const db::QueryResult now = c->query("Select current_setting('enable_bitmapscan')", {});
+  if (!now.ok || !c->query("Select set_config('enable_bitmapscan', 'off', true)", {}).ok) return;
+  c_ = c;
+  was_ = now.scalar().AsString();
+}
+
+TLedgerReadPlan::~TLedgerReadPlan() {
+  if (c_) c_->query("Select set_config('enable_bitmapscan', ?, true)", {was_});
+}
+
+void TRep407_::OpenData(const BoundCriteria& where) {
+  Tx11AdoConnection* conn = SessionConn();
+  const TLedgerReadPlan plan(conn && conn->Connected() ? conn->Db() : nullptr);
+  TReportScreen::OpenData(where);
 }
 
 void TRep407_::PrepareReport(report::Report& Report) { Report.setVariable("QTYUNIT", Unit->Read().Qty.toString()); }

@@ -230,6 +230,22 @@ TEST_P(ItemsLedgerPrint, PrintsEachMonthsRowsInGroupOrder) {
   }
 }
 
+// The ledger's read plans without bitmap scans on PostgreSQL, and a unit it ran inside plans
+// as before once the read is over.
+TEST(Rep407, TheLedgerReadLeavesTheUnitsPlanningAsItWas) {
+  settingstest::EngineDb* fixture = reportkit::FixtureDb(reportkit::Engine::Postgres);
+  if (!fixture) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  db::Connection& c = fixture->conn();
+  auto bitmapScans = [&c] { return c.query("Select current_setting('enable_bitmapscan')", {}).scalar().AsString(); };
+  ASSERT_TRUE(c.beginReadUnit()) << c.lastError();
+  {
+    const TLedgerReadPlan plan(&c);
+    EXPECT_EQ(bitmapScans(), "off");
+  }
+  EXPECT_EQ(bitmapScans(), "on");
+  EXPECT_TRUE(c.commit()) << c.lastError();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ItemsLedgerPrint,
                          ::testing::Values(reportkit::Engine::Sqlite, reportkit::Engine::Postgres),
                          [](const auto& info) { return std::string(settingstest::EngineName(info.param)); });

@@ -4,15 +4,16 @@
 // The monthly item ledger of a big store: 1,040,000 ledger rows (two stores of 20,000 items,
 // 26 months each), two years of one store read (480,000 rows). Its statement is read on
 // fresh data (never analysed, as a store's first print after a fill finds it) and after
-// ANALYZE; target: PostgreSQL within a small factor of SQLite, and both in seconds.
+// ANALYZE; target: PostgreSQL within a small factor of SQLite, and both in seconds. Its
+// whole print on SQLite is timed once, to show what the making of the report costs.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "platform/db/Dataset.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep407.h"
-#include "platform/ui/controls/ComboBox.h"
 
 namespace {
 
@@ -33,18 +34,30 @@ std::string addStock(db::Connection& c) {
   return c.commit() ? std::string() : c.lastError();
 }
 
-settingstest::EngineDb* stock(reportkit::Engine e, std::string& reason) {
-  static std::string failed[2];
-  static settingstest::EngineDb* fixtures[2] = {nullptr, nullptr};
-  static bool made[2] = {false, false};
-  const int i = e == reportkit::Engine::Sqlite ? 0 : 1;
-  if (!made[i]) {
-    made[i] = true;
-    fixtures[i] = reportkit::FixtureDb(e);
-    failed[i] = fixtures[i] ? addStock(fixtures[i]->conn()) : "no database (KESTRUM_PG_DSN not set)";
+// The fixture database of an engine with a load added to it once per run; null, with the
+// reason, when there is no database or the load failed.
+struct LoadedFixture {
+  explicit LoadedFixture(std::string (*l)(db::Connection&)) : load(l) {}
+  std::string (*load)(db::Connection&);
+  std::string failed[2];
+  settingstest::EngineDb* fixtures[2] = {nullptr, nullptr};
+  bool made[2] = {false, false};
+
+  settingstest::EngineDb* get(reportkit::Engine e, std::string& reason) {
+    const int i = e == reportkit::Engine::Sqlite ? 0 : 1;
+    if (!made[i]) {
+      made[i] = true;
+      fixtures[i] = reportkit::FixtureDb(e);
+      failed[i] = fixtures[i] ? load(fixtures[i]->conn()) : "no database (KESTRUM_PG_DSN not set)";
+    }
+    reason = failed[i];
+    return failed[i].empty() ? fixtures[i] : nullptr;
   }
-  reason = failed[i];
-  return failed[i].empty() ? fixtures[i] : nullptr;
+};
+
+settingstest::EngineDb* stock(reportkit::Engine e, std::string& reason) {
+  static LoadedFixture loaded{addStock};
+  return loaded.get(e, reason);
 }
 
 // The statement of a run (Totals or Detailed), read from a first print on SQLite.
@@ -147,18 +160,9 @@ const db::Statement& ledgerStatement() {
 }
 
 settingstest::EngineDb* ledger(reportkit::Engine e, std::string& reason) {
-  static std::string failed[2];
-  static settingstest::EngineDb* fixtures[2] = {nullptr, nullptr};
-  static bool made[2] = {false, false};
-  const int i = e == reportkit::Engine::Sqlite ? 0 : 1;
-  if (!made[i]) {
-    made[i] = true;
-    ledgerStatement();
-    fixtures[i] = reportkit::FixtureDb(e);
-    failed[i] = fixtures[i] ? addLedger(fixtures[i]->conn()) : "no database (KESTRUM_PG_DSN not set)";
-  }
-  reason = failed[i];
-  return failed[i].empty() ? fixtures[i] : nullptr;
+  static LoadedFixture loaded{addLedger};
+  ledgerStatement();  // before the big ledger is in the fixture
+  return loaded.get(e, reason);
 }
 
 void readLedger(benchmark::State& state, reportkit::Engine e, bool analysed) {
@@ -200,6 +204,29 @@ BENCHMARK(BM_ItemsLedgerFreshSqlite)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_ItemsLedgerFreshPostgres)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ItemsLedgerAnalysedSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ItemsLedgerAnalysedPostgres)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole print of those two years (480,000 rows into the PDF), once: what the statement
+// leaves to the report's own making.
+void BM_ItemsLedgerToPdfSqlite(benchmark::State& state) {
+  std::string failed;
+  if (!ledger(reportkit::Engine::Sqlite, failed)) {
+    state.SkipWithError(failed.c_str());
+    return;
+  }
+  reportkit::ReportSession s({.store = 15});
+  TRep407_& rep = s.open<TRep407_>();
+  s.t().change(rep, "F6", "0");
+  s.t().setText(rep, "F7", "2023");
+  s.t().change(rep, "F8", "11");
+  s.t().setText(rep, "F9", "2024");
+  for (auto _ : state) {
+    if (!s.t().click(rep, "btnOk").ok() || !rep.Data("dbx") || rep.Data("dbx")->RecordCount() != int(kLedgerRowsRead)) {
+      state.SkipWithError("the ledger was not printed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_ItemsLedgerToPdfSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

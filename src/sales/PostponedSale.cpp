@@ -10,6 +10,7 @@
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
+#include "sales/SaleLines.h"
 #include "foundation/routines/DatabaseReadError.h"
 
 namespace {
@@ -73,6 +74,9 @@ void TakeBackFromPostponement(const TPostponedInvoice& inv, const std::string& n
       RaiseError(LangText("تعذر تحويل الفاتورة المؤجلة إلى فاتورة مبيعات.",
                           "The postponed invoice could not become a sales invoice."),
                  form);
+    // Its lines' profit is over what the release took, whatever their parts or batches
+    // cost when they were typed.
+    sales::CostReleasedSaleLines(now.Store_id, now.Trans_id);
     return;
   }
   // A sale's saves on the sales invoice screen put its net on the customer's ledger

@@ -3,7 +3,7 @@
 // net (on the customer's ledger) went when it was saved, is only no longer postponed; a
 // postponed sale (type 11), which has touched neither stock nor ledger, is checked against
 // stock, puts its net as it stands now on the ledger, takes its lines out of stock and
-// becomes sale 7 with the same number. A cancelled invoice is refused. Everything runs in the caller's unit of work: a refusal raises the
+// becomes sale 7 with the same number, each line's profit over what its stock took then. A cancelled invoice is refused. Everything runs in the caller's unit of work: a refusal raises the
 // reason (the event's unit then undoes every step).
 #include "platform/db/Money.h"
 

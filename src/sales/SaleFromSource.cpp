@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "engines/ledger/CashLedger.h"
-#include "engines/stock/KitCost.h"
-#include "engines/stock/KitLine.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
@@ -113,11 +111,8 @@ void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
   // The net price and profit a line typed on the invoice stores, so the invoice's totals,
   // reports and later edits read the same columns whichever way the line came. A kit's
   // parts have left for the line already: it costs what they took.
-  TUnitCost cost;
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db() ||
-      !TakenKitCost(*conn->Db(), {false, h.Store_id, 7, 0, h.Trans_id, l.Row_id}, l.Item_id, l.Qty, cost))
-    cost = UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, h.Store_id, l.Qty);
+  const TUnitCost cost =
+      TakenPurchaseCost({false, h.Store_id, 7, 0, h.Trans_id, l.Row_id}, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, l.Qty);
   const TSaleLineNet net = SaleLineNet(l.Qty, l.Price, l.Disc_a, Currency{}, cost);
   // The VAT column as a line typed on the invoice stores it: its own VAT at its percent.
   documents::TLineMoney money{l.Qty, l.Price, l.Disc_a, Currency{}, Currency::fromDouble(l.TaxPercent).rounded(4)};

@@ -56,6 +56,36 @@ TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency
   return {cost, PurchaseCost.ProfitOf(Qty, cost)};
 }
 
+TUnitCost TakenPurchaseCost(const TStockLine& Line, const std::string& Item_id, int Unit_id, int Batch_id,
+                            int Exp_date, Currency Leaving) {
+  Tx11AdoConnection* conn = SessionConn();
+  TUnitCost cost;
+  if (conn && conn->Db() && TakenKitCost(*conn->Db(), Line, Item_id, Leaving, cost)) return cost;
+  return UnitPurchaseCost(Item_id, Unit_id, Batch_id, Exp_date, Line.Store_id, Leaving);
+}
+
+void CostReleasedSaleLines(int Store_id, int Trans_id) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  db::Connection& c = *conn->Db();
+  const auto lines = ReadOrFail(c,
+                                "SELECT Row_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Bonus_Qty, Cost FROM Trans_b "
+                                "WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Deleted = 0 ORDER BY Row_id",
+                                {Store_id, Trans_id});
+  for (const auto& l : lines.rows) {
+    const std::string item = l[1].AsString();
+    const Currency qty = ValueMoney(l[5]);
+    // The release moved every line before this one is costed: the item's facts, kept for
+    // the unit, tell a kit's line by what it recorded rather than by which line moved last.
+    ItemFactsRead(c, item);
+    const TStockLine line{false, Store_id, 7, 0, Trans_id, ValueInt(l[0])};
+    const TUnitCost cost =
+        TakenPurchaseCost(line, item, ValueInt(l[2]), ValueInt(l[3]), ValueInt(l[4]), qty + ValueMoney(l[6]));
+    WriteOrFail(c, "UPDATE Trans_b SET Profit = ? WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Row_id = ?",
+                {cost.ProfitOf(qty, ValueMoney(l[7])), Store_id, Trans_id, line.Row_id});
+  }
+}
+
 bool TakenKitProfit(const db::Dataset& l, Currency leaving, Currency& profit) {
   Tx11AdoConnection* conn = SessionConn();
   TUnitCost cost;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engines/stock/BatchCost.h"
+#include "engines/stock/KitLine.h"
 #include "platform/db/Money.h"
 
 namespace db {
@@ -30,6 +31,17 @@ struct TSaleLineNet {
   Currency Cost, Profit;
 };
 TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, const TUnitCost& PurchaseCost);
+
+// A sale line's purchase cost once its stock has left, for Leaving of its unit (the quantity
+// with any bonus): a kit's, what its parts took for the line (TakenKitCost, KitCost.h); any
+// other line's, what its batch costs in the unit (UnitPurchaseCost).
+TUnitCost TakenPurchaseCost(const TStockLine& Line, const std::string& Item_id, int Unit_id, int Batch_id,
+                            int Exp_date, Currency Leaving);
+
+// A postponed sale just released as sale (Store_id, 7, Trans_id): each line's Profit over
+// what its stock took at the release (TakenPurchaseCost), not over what its parts or batch
+// cost when it was typed. A failed statement raises.
+void CostReleasedSaleLines(int Store_id, int Trans_id);
 
 // Once a sale line's stock has moved (PostSaleLineStock): for a kit whose parts left for it,
 // the line's Profit over what they took (TakenKitCost, KitCost.h), Qty at its net unit

@@ -491,6 +491,86 @@ TEST_P(SalesDueLists, APostponedSaleOfAKitTakesEachPartFromItsOwnBatchesAtItsRel
   closeReceipt();
 }
 
+// A released line's profit is over what its stock took at the release, not over what it
+// would have taken when typed. F, a first-aid kit of 2 rolls G (no batches, 1.50 each) and 1
+// antiseptic D, sold at 12.00; D is kept in 8102 (2 at 5.00, expiring first) and 8101 (40 at
+// 4.00); A (no batches) costs 6.00 and sells at 10.00.
+//   Sale 5, 3 kits typed: 6 rolls 9.00 + D 2 x 5 + 1 x 4 = 23.00, profit 36.00 - 23.00 = 13.00.
+//   F becomes 1 roll and 2 antiseptic before the release, which takes 3 rolls (4.50) and 6 D,
+//   2 of 8102 and 4 of 8101 (26.00): 30.50, profit 5.50.
+//   Sale 6, F back to 2 rolls and 1 D, 3 kits typed (8102 is empty): 9.00 + 3 x 4 = 21.00,
+//   profit 15.00; 2 A typed at 6.00, profit 20.00 - 12.00 = 8.00. Then D's 8100 arrives (5 at
+//   3.00, expiring before both) and A's cost becomes 7.00: the release takes D's 3 from 8100
+//   (9.00), the kits cost 18.00, profit 18.00; A's 2 cost 14.00, profit 6.00.
+TEST_P(SalesDueLists, AReleasedLineEarnsOverWhatItsStockTookAtTheRelease) {
+  const int today = TodayIntDate();
+  seed->item("G", "Gauze roll", false, "شاش");
+  seed->unit("G", 1, "1", "1.50", "2.50");
+  seed->item("D", "Antiseptic", false, "مطهر");
+  seed->unit("D", 1, "1", "4", "7");
+  seed->item("F", "First aid kit", true, "حقيبة إسعافات");
+  seed->unit("F", 1, "1", "0", "12");
+  seed->part("F", "G", "2");
+  seed->part("F", "D", "1");
+  seed->stockRow(1, "G", 0, 0, "30", "0");
+  seed->ledger(1, "G", today / 100, "0", "30", "0", "30");
+  seed->ledger(1, "D", today / 100, "0", "42", "0", "42");
+  const auto batch = [&](int id, int exp, const char* qty, const char* cost) {
+    seed->stockRow(1, "D", id, exp, qty, "0");
+    seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+               "('D', 1, ?, ?, ?, 7)",
+               {id, exp, C(cost)});
+  };
+  batch(8102, 20271130, "2", "5");
+  batch(8101, 20280131, "40", "4");
+  const auto lines = [&](int id, int type) {
+    std::string out;
+    for (const auto& r : one->s.conn().query("SELECT Item_id, Qty_out, Cost, Profit FROM Trans_b WHERE Store_id = 1 "
+                                             "AND Trans_type = ? AND Trans_id = ? ORDER BY Row_id",
+                                             {type, id}).rows)
+      out += r[0].AsString() + " " + r[1].AsCurrency().toString() + " @ " + r[2].AsCurrency().toString() + " earns " +
+             r[3].AsCurrency().toString() + " | ";
+    return out;
+  };
+  const auto took = [&](int id) {
+    std::string out;
+    for (const auto& r : one->s.conn().query("SELECT Item_id, Batch_id, Qty_out, Cost FROM Trans_kit_parts WHERE "
+                                             "Trans_type = 7 AND Trans_id = ? ORDER BY Item_id, Batch_id",
+                                             {id}).rows)
+      out += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " @ " +
+             r[3].AsCurrency().toString() + " | ";
+    return out;
+  };
+  const auto typed = [&](int id, const std::vector<std::pair<const char*, const char*>>& sold) {
+    invoice(1, 11, id, today, 1, 0, 0, 1, 0, 1);
+    TSalesInvoice* f = screenOn({1, 11, id});
+    ASSERT_NE(f, nullptr);
+    for (const auto& [item, qty] : sold)
+      ASSERT_TRUE(one->addLine(*f, item, qty, std::string(item) == "F" ? "12" : "10")) << one->lastMessage();
+    one->event([&] { f->Close(); });
+  };
+
+  typed(5, {{"F", "3"}});
+  EXPECT_EQ(lines(5, 11), "F 3 @ 12 earns 13 | ");
+  seed->exec("UPDATE Items_asm SET Qty = 1 WHERE Item_id = 'F' AND Asm_id = 'G'");
+  seed->exec("UPDATE Items_asm SET Qty = 2 WHERE Item_id = 'F' AND Asm_id = 'D'");
+  release(5);
+  EXPECT_EQ(took(5), "D 8101 4 @ 4 | D 8102 2 @ 5 | G 0 3 @ 1.5 | ");
+  EXPECT_EQ(lines(5, 7), "F 3 @ 12 earns 5.5 | ");
+  booksCheck.Expect();
+
+  seed->exec("UPDATE Items_asm SET Qty = 2 WHERE Item_id = 'F' AND Asm_id = 'G'");
+  seed->exec("UPDATE Items_asm SET Qty = 1 WHERE Item_id = 'F' AND Asm_id = 'D'");
+  typed(6, {{"F", "3"}, {"A", "2"}});
+  EXPECT_EQ(lines(6, 11), "F 3 @ 12 earns 15 | A 2 @ 10 earns 8 | ");
+  batch(8100, 20270630, "5", "3");
+  seed->exec("UPDATE Items_units SET Cost = 7 WHERE Item_id = 'A'");
+  release(6);
+  EXPECT_EQ(took(6), "D 8100 3 @ 3 | G 0 6 @ 1.5 | ");
+  EXPECT_EQ(lines(6, 7), "F 3 @ 12 earns 18 | A 2 @ 10 earns 6 | ");
+  booksCheck.Expect();
+}
+
 DOCUMENT_ENGINES(SalesDueLists);
 
 }  // namespace

@@ -280,10 +280,10 @@ bool TTStock::kitUnbring(const TKitLineScope& scope, int store, Currency qty, in
     if (take <= Currency{}) continue;
     const auto s = c.exec(kUnbringSql, {take, store, r.part, r.batch, r.exp, take});
     if (!s) return fail();
-    if (s.affected == 0) {  // what came back has left the batch again
+    if (s.affected == 0) {  // what came back has left the batch again: that batch is named
       Currency now;
-      stockdb::RowBalance(c, store, r.part, r.batch, r.exp, now);
-      ErrorMsg = TStockText::BalanceRefusal(*this, r.part, now);
+      stockdb::RowBalance(c, store, r.part, r.batch, r.exp, now);  // no row: it holds nothing
+      ErrorMsg = TStockText::ReturnedPartsGone(*this, r.part, r.batch, r.exp, now);
       return false;
     }
     if (scope.HasSource &&

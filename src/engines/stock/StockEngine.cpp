@@ -5,6 +5,7 @@
 #include "engines/stock/StockInternal.h"
 #include "engines/stock/ItemFacts.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -84,23 +85,45 @@ std::string TStockText::KitTooDeep(const std::string& item) {
   return t;
 }
 
+namespace {
+
+// The name of the item's base unit in the session's language (the other when it has none).
+std::string BaseUnitName(TTStock& e, const std::string& item) {
+  const std::string mine = LangTextGlobal("Name_a", "Name_e"), other = LangTextGlobal("Name_e", "Name_a");
+  const auto u = e.Db().query("SELECT COALESCE(NULLIF(lu." + mine + ", ''), lu." + other +
+                                  ") FROM Items i LEFT JOIN LUnit lu ON lu.Item_id = i.Unit_id WHERE i.Item_id = ?",
+                              {item});
+  return u.ok && !u.rows.empty() && !u.rows[0][0].isNull() ? u.rows[0][0].AsString() : std::string();
+}
+
+// "2 " before an empty unit name reads "2 and"; no double space is left.
+std::string Tidy(const std::string& text) {
+  std::string tidy;
+  for (char ch : text)
+    if (!(ch == ' ' && !tidy.empty() && tidy.back() == ' ')) tidy += ch;
+  return tidy;
+}
+
+}  // namespace
+
 std::string TStockText::KitPartShort(TTStock& e, const std::string& kit, const std::string& part, Currency need,
                                      Currency held) {
   std::string t = Pick("لا يكفي رصيد المكوّن (@1 - @2) من الطقم (@3) في هذا المستودع: يحتاج الطقم @4 @5 وفي المستودع @6 @5.",
                        "Not enough of part (@1 - @2) of kit (@3) in this store: the kit needs @4 @5 and the store "
                        "holds @6 @5.");
-  const std::string mine = LangTextGlobal("Name_a", "Name_e"), other = LangTextGlobal("Name_e", "Name_a");
-  const auto u = e.Db().query("SELECT COALESCE(NULLIF(lu." + mine + ", ''), lu." + other +
-                                  ") FROM Items i LEFT JOIN LUnit lu ON lu.Item_id = i.Unit_id WHERE i.Item_id = ?",
-                              {part});
-  const std::string unit = u.ok && !u.rows.empty() && !u.rows[0][0].isNull() ? u.rows[0][0].AsString() : std::string();
-  const std::string out =
-      Fill(t, {part, stockdb::ItemName(e.Db(), part), kit, need.toString(), unit, held.toString()});
-  // "2 " before an empty unit name reads "2 and"; no double space is left.
-  std::string tidy;
-  for (char ch : out)
-    if (!(ch == ' ' && !tidy.empty() && tidy.back() == ' ')) tidy += ch;
-  return tidy;
+  return Tidy(
+      Fill(t, {part, stockdb::ItemName(e.Db(), part), kit, need.toString(), BaseUnitName(e, part), held.toString()}));
+}
+
+std::string TStockText::ReturnedPartsGone(TTStock& e, const std::string& part, int batch, int exp, Currency held) {
+  std::string where = batch != 0 ? std::to_string(batch) : Pick("بلا رقم", "with no number");
+  if (exp != 0) where += Fill(Pick(" (تنتهي صلاحيتها @1)", " (expiring @1)"), {IntDateToStr(exp)});
+  const std::string t =
+      Pick("المكونات التي أعادها هذا المرتجع من الصنف (@1 - @2) دخلت تشغيلته @3، وفيها الآن @4 @5: بيعت أو نُقلت "
+           "منها بعد ذلك، فلا يمكن إلغاء المرتجع.",
+           "The parts this return brought back of item (@1 - @2) went into its batch @3, which now holds @4 @5: "
+           "they have been sold or moved since, so the return cannot be cancelled.");
+  return Tidy(Fill(t, {part, stockdb::ItemName(e.Db(), part), where, held.toString(), BaseUnitName(e, part)}));
 }
 
 std::string TStockText::Fill(const std::string& t, const std::vector<std::string>& with) {

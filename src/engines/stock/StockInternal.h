@@ -68,6 +68,10 @@ struct TStockText {
   // what the store holds of it (base units).
   static std::string KitPartShort(TTStock& e, const std::string& kit, const std::string& part, Currency need,
                                   Currency held);
+  // A return's cancel that would take its kit's parts back out of the batch they came back
+  // to, which no longer holds them (sold or moved since): the part, that batch and what it
+  // holds (base units).
+  static std::string ReturnedPartsGone(TTStock& e, const std::string& part, int batch, int exp, Currency held);
   static std::string BadStore(const std::string& store);
   static std::string DbFailure(const std::string& prefix, const db::Connection& c);
   // The template with @1 .. @9 replaced by the values in order, in one pass: a value that

@@ -220,6 +220,58 @@ class Upgrader {
     return true;
   }
 
+  // The kit lines recorded above, and those an earlier upgrade recorded with every part at
+  // cost 0, get the cost the line was sold at: its price less its profit, for what its rows
+  // moved (the quantity with any bonus), spread over the parts by what each costs at the
+  // upgrade (its batch's purchase price in its base unit, else that unit's last cost); a
+  // line whose sale says no cost (no profit kept, none above 0) and a return's or a
+  // booking's line, which keep no profit, give each part that cost at the upgrade. A line any of whose rows has a cost already
+  // was recorded as it moved, and keeps it.
+  bool CostOldKitLines() {
+    const auto partCost = [](const std::string& row) {
+      return "COALESCE((SELECT MAX(pp.Purch_Price) FROM Items_prices pp JOIN Items pi ON pi.Item_id = pp.Item_id AND "
+             "pi.Unit_id = pp.Unit_id WHERE pp.Item_id = " + row + ".Item_id AND pp.Batch_ID = " + row +
+             ".Batch_id AND pp.Exp_Date = " + row + ".Exp_date AND pp.Purch_Price > 0), (SELECT MAX(pu.Cost) FROM "
+             "Items_units pu JOIN Items pj ON pj.Item_id = pu.Item_id AND pj.Unit_id = pu.Unit_id WHERE pu.Item_id = " +
+             row + ".Item_id AND pu.Cost > 0), 0)";
+    };
+    static const char* kLines[][2] = {{"Trans_b", "0"}, {"Trans_pos_b", "1"}};
+    for (const auto& [table, till] : kLines) {
+      const std::string t = table;
+      const bool pos = t == "Trans_pos_b";
+      const std::string sameLine = [&](const std::string& a, const std::string& b) {
+        return a + ".Till = " + b + ".Till AND " + a + ".Store_id = " + b + ".Store_id AND " + a + ".Trans_type = " +
+               b + ".Trans_type AND " + a + ".Cashier_id = " + b + ".Cashier_id AND " + a + ".Trans_id = " + b +
+               ".Trans_id AND " + a + ".Row_id = " + b + ".Row_id";
+      }("r", "Trans_kit_parts");
+      const std::string moved = "(COALESCE(r.Qty_out, 0) + COALESCE(r.Qty_in, 0))";
+      // What the line's rows cost as it was sold: Qty at its net price less its profit, for
+      // the kits its rows moved (Qty_out over Qty, in base units).
+      const std::string sold =
+          "(SELECT (l.Qty * (l.Price - COALESCE(l.Disc_a, 0)" + std::string(pos ? "" : " - COALESCE(l.Disc_a_2, 0)") +
+          ") - l.Profit) * l.Qty_out * 1.0 / NULLIF(l.Qty * l.Unit_qty, 0) FROM " + t +
+          " l WHERE l.Store_id = Trans_kit_parts.Store_id AND l.Trans_type = Trans_kit_parts.Trans_type AND "
+          "l.Trans_id = Trans_kit_parts.Trans_id AND l.Row_id = Trans_kit_parts.Row_id" +
+          (pos ? " AND l.Cashier_id = Trans_kit_parts.Cashier_id" : "") +
+          " AND Trans_kit_parts.Trans_type = 7 AND l.Qty_out > 0)";
+      const std::string weight = "(SELECT SUM(" + moved + " * " + partCost("r") + ") FROM Trans_kit_parts r WHERE " +
+                                 sameLine + ")";
+      const std::string quantity = "(SELECT SUM(" + moved + ") FROM Trans_kit_parts r WHERE " + sameLine + ")";
+      // The lines to cost are marked first (-1, no cost), so that on SQLite, which updates
+      // row by row, a line's first row costed does not hide its others.
+      const std::string mark = std::string("UPDATE Trans_kit_parts SET Cost = -1 WHERE Till = ") + till +
+                               " AND COALESCE(Cost, 0) = 0 AND NOT EXISTS (SELECT 1 FROM Trans_kit_parts r WHERE " +
+                               sameLine + " AND COALESCE(r.Cost, 0) > 0)";
+      const std::string cost =
+          "UPDATE Trans_kit_parts SET Cost = ROUND(CAST(CASE "
+          "WHEN " + sold + " > 0 AND " + weight + " > 0 THEN " + partCost("Trans_kit_parts") + " * " + sold + " / " +
+          weight + " WHEN " + sold + " > 0 AND " + quantity + " > 0 THEN " + sold + " / " + quantity + " ELSE " +
+          partCost("Trans_kit_parts") + " END AS NUMERIC), 4) WHERE Till = " + till + " AND Cost = -1";
+      if (!Exec(mark) || !Exec(cost)) return false;
+    }
+    return true;
+  }
+
   bool DropChangeLogTriggers() {
     for (const auto& t : ChangeLogTables()) {
       if (!TableExists(t.table)) continue;
@@ -299,6 +351,7 @@ class Upgrader {
         [&] { return dataVersion_ >= 1 || FillReturnsInvoiceKey(); },
         [&] { return dataVersion_ >= 1 || MakeBarcodesLatin(conn_, error_); },
         [&] { return dataVersion_ >= 2 || RecordOldKitLines(); },
+        [&] { return dataVersion_ >= 3 || CostOldKitLines(); },
         [&] { return MakeNamedRecordChecks(); },
     };
     const int count = static_cast<int>(std::size(steps));

@@ -370,6 +370,72 @@ TEST_P(SchemaUpgrade, KitLinesOfAnOlderDatabaseAreRecordedAsTheirPartsOnce) {
   EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Trans_kit_parts").scalar().AsInteger(), 8);
 }
 
+// Kit lines the previous upgrade recorded with every part at cost 0 get the cost they were
+// sold at. K is 2 A and 1 B, whose base units cost 1.50 and 3.90 now (a set 6.90); A's batch
+// 7 was bought at 2.00. A sale of 2 sets at 8.00 that earned 4.96 cost 11.04: 0.8 of 13.80,
+// so A 1.20 and B 3.12; with a bonus set its 3 sets cost 16.56, 0.8 of 20.70 again. A till's
+// set at 8.00 less 0.50 that earned 1.98 cost 5.52, 0.8 of 6.90. A set on batch 7 that earned
+// 1.60 cost 6.40 of 7.90 (2 x 2.00 + 3.90): A 2.00 x 6.40 / 7.90 = 1.6203, B 3.1595. A sale
+// that kept no profit, a return and a booking take the parts' cost now, 1.50 and 3.90. Three
+// sets of Q (one Z, which costs nothing now) sold at 4.00 that earned 9.00 cost 3.00, spread
+// by quantity: 1.00 a Z. A line whose parts were recorded at a cost keeps them.
+TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'ر', 'Main') ON CONFLICT DO NOTHING");
+  run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'أ', 'A', 1, 0), ('B', 'ب', 'B', 1, 0), "
+      "('Z', 'ز', 'Z', 1, 0), ('K', 'ك', 'K', 1, 1), ('Q', 'ق', 'Q', 1, 1)");
+  run("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A', 1, 1, 1.5, 3), ('B', 1, 1, 3.9, 6), "
+      "('Z', 1, 1, 0, 2)");
+  run("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+      "('A', 1, 7, 20280101, 2, 3)");
+  run("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K', 'A', 2), ('K', 'B', 1), ('Q', 'Z', 1)");
+  const std::string line = "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+                           "Unit_qty, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Profit, Batch_id, Exp_date, "
+                           "Deleted) VALUES ";
+  run(line + "(1, 7, 1, 1, 'K', 20240105, 1, 1, 2, 0, 0, 2, 8, 0, 4.96, 0, 0, 0), "
+             "(1, 7, 1, 2, 'K', 20240105, 1, 1, 2, 1, 0, 3, 8, 0, 4.96, 0, 0, 0), "
+             "(1, 7, 1, 3, 'K', 20240105, 1, 1, 1, 0, 0, 1, 8, 0, 1.60, 7, 20280101, 0), "
+             "(1, 7, 1, 4, 'Q', 20240105, 1, 1, 3, 0, 0, 3, 4, 0, 9, 0, 0, 0), "
+             "(1, 7, 2, 1, 'K', 20240106, 1, 1, 1, 0, 0, 1, 8, 0, NULL, 0, 0, 0), "
+             "(1, 8, 1, 1, 'K', 20240107, 1, 1, 1, 0, 1, 0, 8, 0, 0, 0, 0, 0), "
+             "(1, 9, 1, 1, 'K', 20240107, 1, 1, 1, 0, 0, 1, 8, 0, 0, 0, 0, 0), "
+             "(1, 7, 3, 1, 'K', 20240108, 1, 1, 1, 0, 0, 1, 8, 0, 2, 0, 0, 0)");
+  run("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
+      "Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, Profit) VALUES (1, 7, 5, 2, 1, 'K', 20240109, 1, 1, 1, 0, 1, 8, "
+      "0.5, 1.98)");
+  // As the previous upgrade recorded them, at 0; sale 3's line as it moved, at its costs.
+  const std::string part = "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, "
+                           "Item_id, Batch_id, Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES ";
+  run(part + "(0, 1, 7, 0, 1, 1, 'A', 0, 0, 2, 0, 4, 0, 0), (0, 1, 7, 0, 1, 1, 'B', 0, 0, 2, 0, 2, 0, 0), "
+             "(0, 1, 7, 0, 1, 2, 'A', 0, 0, 3, 0, 6, 0, 0), (0, 1, 7, 0, 1, 2, 'B', 0, 0, 3, 0, 3, 0, 0), "
+             "(0, 1, 7, 0, 1, 3, 'A', 7, 20280101, 1, 0, 2, 0, 0), (0, 1, 7, 0, 1, 3, 'B', 7, 20280101, 1, 0, 1, 0, 0), "
+             "(0, 1, 7, 0, 1, 4, 'Z', 0, 0, 3, 0, 3, 0, 0), "
+             "(0, 1, 7, 0, 2, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (0, 1, 7, 0, 2, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
+             "(0, 1, 8, 0, 1, 1, 'A', 0, 0, 1, 2, 0, 0, 0), (0, 1, 8, 0, 1, 1, 'B', 0, 0, 1, 1, 0, 0, 0), "
+             "(0, 1, 9, 0, 1, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (0, 1, 9, 0, 1, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
+             "(0, 1, 7, 0, 3, 1, 'A', 0, 0, 1, 0, 2, 0, 1.1), (0, 1, 7, 0, 3, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
+             "(1, 1, 7, 2, 5, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (1, 1, 7, 2, 5, 1, 'B', 0, 0, 1, 0, 1, 0, 0)");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(schema::SaveSettingText(*conn, schema::kDataVersionSettingId, "DataVersion", "2"));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  std::string rows;
+  for (const auto& row : conn->query("SELECT Till, Trans_type, Trans_id, Row_id, Item_id, Cost FROM Trans_kit_parts "
+                                     "ORDER BY Till, Trans_type, Trans_id, Row_id, Item_id")
+                             .rows)
+    rows += row[0].AsString() + " " + row[1].AsString() + "/" + row[2].AsString() + "/" + row[3].AsString() + " " +
+            row[4].AsString() + " " + row[5].AsCurrency().toString() + " | ";
+  EXPECT_EQ(rows,
+            "0 7/1/1 A 1.2 | 0 7/1/1 B 3.12 | 0 7/1/2 A 1.2 | 0 7/1/2 B 3.12 | 0 7/1/3 A 1.6203 | 0 7/1/3 B 3.1595 | "
+            "0 7/1/4 Z 1 | 0 7/2/1 A 1.5 | 0 7/2/1 B 3.9 | 0 7/3/1 A 1.1 | 0 7/3/1 B 0 | 0 8/1/1 A 1.5 | "
+            "0 8/1/1 B 3.9 | 0 9/1/1 A 1.5 | 0 9/1/1 B 3.9 | 1 7/5/1 A 1.2 | 1 7/5/1 B 3.12 | ");
+  EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), std::to_string(schema::kDataVersion));
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {
   auto conn = Fresh();
   auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };

@@ -1,0 +1,202 @@
+// Kit lines sold before kit lines kept what their parts took: after the upgrade each recorded
+// part costs what the line was sold at, so repricing, returning and cancelling the return of
+// an old line read its real cost, never 0. The database is made old either way a pharmacy
+// may hold it: without the parts' record at all, or with it written at cost 0 by the previous
+// upgrade. Every figure is worked by hand; every test ends with the books check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PharmacyTest.h"
+#include "foundation/schema/SchemaUpgrade.h"
+#include "foundation/schema/SchemaVersion.h"
+#include "frame/dialogs/InvoicePickers.h"
+#include "platform/ui/Form.h"
+#include "sales/SalesReject.h"
+
+namespace docstest {
+namespace {
+
+// GAUZ, a gauze pad (its Piece, last cost 1.20), and IOD, iodine (last cost 3.12), each kept
+// in batch 3 expiring 2027-12-31 (4 pads, 20 bottles) and the pads also without a batch (48);
+// DRS, a dressing set of 2 pads and 1 iodine, sells at 8.00. Store 1, customer 1.
+class OldKitLinesTest : public PharmacyTest {
+ protected:
+  void SetUp() override {
+    PharmacyTest::SetUp();
+    if (!ready()) return;
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece')");
+    seed->item("GAUZ", "Gauze pad", false, "شاش طبي");
+    seed->unit("GAUZ", 1, "1", "1.20", "2.50");
+    seed->item("IOD", "Iodine", false, "يود");
+    seed->unit("IOD", 1, "1", "3.12", "6");
+    seed->item("DRS", "Dressing set", true, "طقم ضماد");
+    seed->unit("DRS", 1, "1", "0", "8");
+    seed->part("DRS", "GAUZ", "2");
+    seed->part("DRS", "IOD", "1");
+    seed->stockRow(1, "GAUZ", 3, kExp, "4", "0");
+    seed->stockRow(1, "GAUZ", 0, 0, "48", "0");
+    seed->stockRow(1, "IOD", 3, kExp, "20", "0");
+    startSession();
+  }
+
+  // Each recorded part of a document's lines, as "item batch in out @ cost".
+  std::string parts(int type, int id) {
+    std::string out;
+    for (const auto& r : one->s.conn()
+                             .query("SELECT Item_id, Batch_id, Qty_in, Qty_out, Cost FROM Trans_kit_parts WHERE "
+                                    "Till = 0 AND Store_id = 1 AND Trans_type = ? AND Trans_id = ? ORDER BY Item_id",
+                                    {type, id})
+                             .rows)
+      out += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " " +
+             r[3].AsCurrency().toString() + " @ " + r[4].AsCurrency().toString() + " | ";
+    return out;
+  }
+  // The database as the previous version left it: its kit lines without their parts'
+  // record, or with the record its upgrade wrote, every part at cost 0. The old line names
+  // the batch its parts left.
+  void madeOld(bool recordedAtZero, int invoice) {
+    db::Connection& c = seed->conn();
+    const auto run = [&](const std::string& sql, const db::Params& p = {}) {
+      ASSERT_TRUE(c.exec(sql, p).ok) << sql << ": " << c.lastError();
+    };
+    run("UPDATE Trans_b SET Batch_id = 3, Exp_date = ? WHERE Trans_type = 7 AND Trans_id = ? AND Item_id = 'DRS'",
+        {kExp, invoice});
+    run(recordedAtZero ? "UPDATE Trans_kit_parts SET Cost = 0" : "DROP TABLE Trans_kit_parts");
+    ASSERT_TRUE(schema::SaveSettingText(c, schema::kVersionSettingId, "Version", schema::kSchemaVersion));
+    ASSERT_TRUE(schema::SaveSettingText(c, schema::kDataVersionSettingId, schema::kDataVersionSettingName,
+                                        recordedAtZero ? "2" : "1"));
+    ASSERT_TRUE(c.commit()) << c.lastError();
+  }
+  // The line's price typed anew on the sales invoice screen.
+  void reprice(int invoice, const char* price) {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      ASSERT_TRUE(f->GotoKey({1, 7, invoice}));
+    }));
+    const std::size_t shown = errors();
+    one->t->event(*f, "G", "gridedit", std::string(R"({"row":0,"field":"Price","value":")") + price + "\"}");
+    one->t->event(*f, "G", "gridpost");
+    EXPECT_EQ(errors(), shown) << one->lastMessage();
+    closeAndSayNo(*f);
+  }
+  // A return of qty of the invoice's first line, picked from its lines; the return's number.
+  int returnFirstLine(int invoice, const char* qty) {
+    TSalesReject* f = one->open<TSalesReject>(true);
+    if (!f) return 0;
+    const std::size_t shown = errors();
+    one->event([&] {
+      f->CheckTypedInvoice(invoice);
+      f->Header().Post();
+    });
+    if (!one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok()) return 0;
+    TSalesSelectItem* p = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+    if (!p) return 0;
+    one->t->event(*p, "G", "gridrow", R"({"row":0})");
+    if (!one->t->click(*p, "btnOk").ok()) return 0;
+    const int row = f->Lines().RecNo() - 1;
+    for (const auto& [field, value] : {std::pair<std::string, std::string>{"Qty", qty}, {"Bonus_Qty", "0"}})
+      one->t->event(*f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    one->t->event(*f, "G", "gridpost");
+    const int id = errors() == shown && !f->Lines().IsEditing() ? f->CurrentKey().Trans_id : 0;
+    closeAndSayNo(*f);
+    return id;
+  }
+
+  static constexpr int kExp = 20271231;
+};
+
+// 2 sets sold at 8.00 take 4 pads and 2 iodine of batch 3: 4 x 1.20 + 2 x 3.12 = 11.04, profit
+// 16.00 - 11.04 = 4.96. The pads' last cost becomes 1.50 and the iodine's 3.90 (a set 6.90),
+// then the database is made old and upgraded: the line was sold at 11.04 where its parts cost
+// 13.80 now, so each part gets 11.04 / 13.80 = 0.8 of its cost, pads 1.20 and iodine 3.12
+// (4 x 1.20 + 2 x 3.12 = 11.04 again). Repriced at 8.50 the line earns 17.00 - 11.04 = 5.96
+// (not 17.00 over parts at 0, nor 17.00 - 13.80 = 3.20). One set returned brings 2 pads and 1
+// iodine back into batch 3 at 1.20 and 3.12; a set sold again takes those 2 pads, so
+// cancelling the return is refused naming batch 3, which holds 0, though the store holds 48
+// pads.
+TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
+  for (const bool recordedAtZero : {false, true}) {
+    SCOPED_TRACE(recordedAtZero ? "upgraded before with its parts at 0" : "upgraded from before kit parts were kept");
+    TSalesInvoice* sale = salesInvoice();
+    ASSERT_NE(sale, nullptr);
+    ASSERT_TRUE(one->addLine(*sale, "DRS", "2", "8")) << one->lastMessage();
+    const int invoice = sale->CurrentKey().Trans_id;
+    closeAndSayNo(*sale);
+    expectMoneyRows("SELECT Qty, Cost, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {invoice},
+                    {{"2", "8", "4.96"}});
+    seed->exec("UPDATE Items_units SET Cost = 1.50 WHERE Item_id = 'GAUZ'");
+    seed->exec("UPDATE Items_units SET Cost = 3.90 WHERE Item_id = 'IOD'");
+
+    madeOld(recordedAtZero, invoice);
+    const schema::UpgradeResult up = schema::RunSchemaUpgrade(seed->conn());
+    ASSERT_TRUE(up.outcome.ok) << up.outcome.english;
+    EXPECT_TRUE(up.changed);
+    ASSERT_TRUE(seed->conn().commit()) << seed->conn().lastError();
+    EXPECT_EQ(parts(7, invoice), "GAUZ 3 0 4 @ 1.2 | IOD 3 0 2 @ 3.12 | ");
+    booksCheck.Expect();
+
+    reprice(invoice, "8.50");
+    expectMoneyRows("SELECT Qty, Cost, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {invoice},
+                    {{"2", "8.5", "5.96"}});
+    booksCheck.Expect();
+
+    const int back = returnFirstLine(invoice, "1");
+    ASSERT_GT(back, 0) << one->lastMessage();
+    EXPECT_EQ(parts(8, back), "GAUZ 3 2 0 @ 1.2 | IOD 3 1 0 @ 3.12 | ");
+    expectMoneyRows("SELECT Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {invoice}, {{"5.96"}});
+    booksCheck.Expect();
+
+    // A set sold again takes the 2 pads that came back, batch 3 expiring first.
+    TSalesInvoice* again = salesInvoice();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(one->addLine(*again, "DRS", "1", "8")) << one->lastMessage();
+    closeAndSayNo(*again);
+    EXPECT_EQ(seed->row(1, "GAUZ", 3, kExp), (stocktest::StockRow{C("6"), C("6"), C("0")}));
+    EXPECT_EQ(seed->row(1, "GAUZ", 0, 0), (stocktest::StockRow{C("48"), C("0"), C("0")}));
+
+    const std::string before = seed->everything();
+    for (const bool arabic : {false, true}) {
+      SCOPED_TRACE(arabic ? "Arabic" : "English");
+      one->module->RTL = arabic;
+      one->t->session().setRtl(arabic);
+      TSalesReject* f = one->open<TSalesReject>(true);
+      ASSERT_NE(f, nullptr);
+      ASSERT_TRUE(one->event([&] {
+        if (f->Header().IsEditing()) f->Header().Cancel();
+        ASSERT_TRUE(f->GotoKey({1, 8, back}));
+      }));
+      one->event([&] { f->DeleteDocument(); });
+      one->t->answerLast(ui::mrYes);
+      EXPECT_EQ(one->lastMessage(),
+                arabic ? "المكونات التي أعادها هذا المرتجع من الصنف (GAUZ - شاش طبي) دخلت تشغيلته 3 (تنتهي صلاحيتها "
+                         "2027-12-31)، وفيها الآن 0 قطعة: بيعت أو نُقلت منها بعد ذلك، فلا يمكن إلغاء المرتجع."
+                       : "The parts this return brought back of item (GAUZ - Gauze pad) went into its batch 3 "
+                         "(expiring 31-12-2027), which now holds 0 Piece: they have been sold or moved since, so the "
+                         "return cannot be cancelled.");
+      closeAndSayNo(*f);
+    }
+    one->module->RTL = false;
+    one->t->session().setRtl(false);
+    EXPECT_EQ(seed->everything(), before) << "nothing of the refused cancel stays";
+    EXPECT_EQ(one->scalar("SELECT Deleted FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {back}).AsInteger(), 0);
+    booksCheck.Expect();
+
+    // The next run starts from the shelves as they were.
+    seed->exec("UPDATE Items_units SET Cost = 1.20 WHERE Item_id = 'GAUZ'");
+    seed->exec("UPDATE Items_units SET Cost = 3.12 WHERE Item_id = 'IOD'");
+    seed->exec("UPDATE Items_stock SET Qty_in = 4, Qty_out = 0 WHERE Item_id = 'GAUZ' AND Batch_id = 3");
+  }
+}
+
+DOCUMENT_ENGINES(OldKitLinesTest);
+
+}  // namespace
+}  // namespace docstest

@@ -21,6 +21,7 @@
 #include "BenchDatabase.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/settings/Options.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "platform/db/AnswerLimit.h"
@@ -84,7 +85,11 @@ void PriceRiseBeside(benchmark::State& state, db::Kind kind, bool oneUnit = fals
     if (!main.ok) return state.SkipWithError(("no database: " + main.error).c_str());
     Tx11AdoConnection src(main.connect());
     db::Connection& c = *src.Db();
-    before = static_cast<int>(c.query("SELECT COALESCE(MAX(P_Id), 0) FROM Items_Log").scalar().AsInteger());
+    long long numbered = 0;
+    std::string error;
+    if (!exchange::NumberChangesNow(c, exchange::kItemsLog, numbered, error))
+      return state.SkipWithError(("change log: " + error).c_str());
+    before = static_cast<int>(numbered);
     if (!c.exec("UPDATE Items_units SET Price = ROUND(Price * 1.1, 4)").ok || !c.commit())
       return state.SkipWithError(("price rise: " + c.lastError()).c_str());
     TExpVoucher exp;

@@ -164,7 +164,6 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(Tx11AdoConnection& Conn, shor
   long long position = 0;
   if (!NumberCommittedChanges(*c, kStockLog, &seen, position, ErrorMsg)) return failed(ErrorMsg);
   if (own && !c->commit()) return failed(c->lastError());
-  if (r.rows.empty()) return {};
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("Items_stock");
   PutAttr(root, "Store_Id", static_cast<long long>(Store_ID));

@@ -196,7 +196,11 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
                 "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
     main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
     main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (10, 'محلية', 'Local again')");
-    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    {
+      // This step is read in Arabic.
+      TLanguageScope inArabic(true);
+      ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    }
     const std::string stillKept = "'LB1', 'LK', 'D1', 'D3', 'P5'";
     EXPECT_EQ(Masters(branch(), stillKept, "0"), Masters(main(), stillKept, "0"));
     EXPECT_EQ(branch().rows("SELECT Group_id, Group_name FROM IGroups WHERE Group_id IN (9, 10) ORDER BY Group_id") +
@@ -204,15 +208,13 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
                   branch().rows("SELECT Count(*) FROM Options WHERE Option_name IN ('MainDeleted:Items:D2', "
                                 "'MainDeleted:LUnit:7')"),
               "9|محلية [9]\n10|محلية\n7|New bag\n0\n");
-    EXPECT_NE(notice.find("The item group '9', kept here, gave its name 'محلية' to the group '10' as at the main "
-                          "stock, and is now called 'محلية [9]'."),
+    EXPECT_NE(notice.find("أعطت مجموعة الأصناف «9» الباقية هنا اسمها «محلية» للمجموعة «10» كما في المستودع الرئيسي، "
+                          "وصار اسمها «محلية [9]»."),
               std::string::npos)
         << notice;
     if (way == Way::Changes) {
-      for (const char* said : {"The main stock made the item 'D2' again; the one kept here under that code is its "
-                               "record again.",
-                               "The main stock made the unit '7' again; the one kept here under that code is its "
-                               "record again."})
+      for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
+                               "أعاد المستودع الرئيسي إنشاء الوحدة «7»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد."})
         EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
     }
     // Taken again, nothing more is said of what was kept.

@@ -1,8 +1,9 @@
 // Item changes taken by a branch: a price rise of every item of the main stock (100,000
 // items, a change each) downloaded as "Download items data updates" does it (under the long
 // limit), while a clerk of the branch saves under the limit of a person's event every 50 ms.
-// Counters: the download's seconds, the clerk's saves, their waits (p50, p95, longest, in ms)
-// and how many the database refused. On SQLite (the branch's default) and on PostgreSQL
+// Counters: the main stock's export of the changes (export_s: numbered, then read), the
+// download's seconds, the clerk's saves, their waits (p50, p95, longest, in ms) and how many
+// the database refused. On SQLite (the branch's default) and on PostgreSQL
 // (KESTRUM_PG_DSN). The _OneUnit runs take the whole package as one slice, as a download held
 // the branch's database before it was sliced, for comparison. KESTRUM_BENCH_SCALE (default 1)
 // shrinks the item count for a quick run.
@@ -21,6 +22,7 @@
 #include "BenchDatabase.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/settings/Options.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "platform/db/AnswerLimit.h"
@@ -84,12 +86,20 @@ void PriceRiseBeside(benchmark::State& state, db::Kind kind, bool oneUnit = fals
     if (!main.ok) return state.SkipWithError(("no database: " + main.error).c_str());
     Tx11AdoConnection src(main.connect());
     db::Connection& c = *src.Db();
-    before = static_cast<int>(c.query("SELECT COALESCE(MAX(P_Id), 0) FROM Items_Log").scalar().AsInteger());
+    long long numbered = 0;
+    std::string error;
+    if (!exchange::NumberChangesNow(c, exchange::kItemsLog, numbered, error))
+      return state.SkipWithError(("change log: " + error).c_str());
+    before = static_cast<int>(numbered);
     if (!c.exec("UPDATE Items_units SET Price = ROUND(Price * 1.1, 4)").ok || !c.commit())
       return state.SkipWithError(("price rise: " + c.lastError()).c_str());
     TExpVoucher exp;
     int position = before;
+    // The main stock's side: the changes committed are numbered, then read.
+    const auto exportStart = std::chrono::steady_clock::now();
     xml = exp.Item_Log_Changes_Export(src, position);
+    state.counters["export_s"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
     if (xml.empty()) return state.SkipWithError(("export: " + exp.ErrorMsg).c_str());
     state.counters["changes"] = position - before;
   }

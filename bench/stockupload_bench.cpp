@@ -24,6 +24,7 @@
 
 #include "BenchDatabase.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "platform/db/AnswerLimit.h"
@@ -85,7 +86,10 @@ struct BranchPackages {
     }
     Tx11AdoConnection conn(branch.connect());
     db::Connection& c = *conn.Db();
-    int position = static_cast<int>(c.query("SELECT MAX(P_Id) FROM Items_Stock_Log").scalar().AsInteger());
+    // Where the branch's stock changes stand before the day's sales.
+    long long numbered = 0;
+    if (!exchange::NumberChangesNow(c, exchange::kStockLog, numbered, error)) return;
+    int position = static_cast<int>(numbered);
     if (!c.exec("UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 5 AND "
                 "CAST(SUBSTR(Item_id, 2) AS INTEGER) % 10 = 0")
              .ok ||

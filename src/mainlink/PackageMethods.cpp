@@ -13,6 +13,7 @@
 #include "mainlink/MainStockService.h"
 #include "mainlink/PackageTempFile.h"
 #include "mainlink/ServedCall.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/PackageTexts.h"
@@ -157,10 +158,12 @@ void Serve(TMainStockService& service, const std::string& folder) {
     TServedPackage op(call, folder, TLinkOperationId::AllItemsData, "Download_Items_Data End ", call.SmallInt(1),
                       "Download_Items_Data Start ");
     op.requireAllowed(op.store());
+    // The last change committed, once every committed change has its number.
     auto lastChange = [&] {
-      const auto r = call.Db().query("Select Max(P_Id) From Items_Log");
-      if (!r.ok) op.fail(r.error, r.error);
-      return static_cast<int>(r.scalar().AsInteger());
+      long long last = 0;
+      std::string error;
+      if (!exchange::NumberChangesNow(call.Db(), exchange::kItemsLog, last, error)) op.fail(error, error);
+      return static_cast<int>(last);
     };
     TExpVoucher exp;
     std::string xml;

@@ -110,7 +110,7 @@ TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
 
   ASSERT_TRUE(l.command(DownloadAllItemsData)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
-  const std::string lastChange = l.main.rows("Select Max(P_Id) From Items_Log");
+  const std::string lastChange = l.main.rows("Select Max(Seq_Id) From Items_Log");
   ASSERT_NE(lastChange, "NULL\n") << "the main stock logs its item changes";
   EXPECT_EQ(l.itemsLogPosition(), lastChange);
 
@@ -122,7 +122,7 @@ TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
   ASSERT_TRUE(l.command(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
   EXPECT_NE(l.rows(kItems).find("Panadol Extra"), std::string::npos);
-  EXPECT_EQ(l.itemsLogPosition(), l.main.rows("Select Max(P_Id) From Items_Log"));
+  EXPECT_EQ(l.itemsLogPosition(), l.main.rows("Select Max(Seq_Id) From Items_Log"));
   EXPECT_EQ(l.setup().Items_Log_Stock_Time, TodayIntDate());
 
   // Nothing new: done, the position stays.
@@ -154,7 +154,7 @@ TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCom
   ASSERT_TRUE(l.command(UploadAllItemsStockData)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
   const int afterAll = l.setup().Items_Stock_Log_P_ID;
-  EXPECT_EQ(std::to_string(afterAll) + "\n", l.rows("Select Max(P_Id) From Items_Stock_Log Where Store_Id = 5"));
+  EXPECT_EQ(std::to_string(afterAll) + "\n", l.rows("Select Max(Seq_Id) From Items_Stock_Log"));
   EXPECT_EQ(l.setup().Items_Log_Stock_Time, TodayIntDate());
 
   l.b.a.exec("Update Items_stock Set Qty_out = 3 Where Item_id = 'P1'");

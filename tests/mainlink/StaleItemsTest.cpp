@@ -33,7 +33,7 @@ struct Linked {
   // "Download all items data" from a package file the user uploads.
   std::optional<bool> fromFile(const fs::path& file) { return linktest::ItemsDataFromFile(b, file.string()); }
   std::string rows(const std::string& sql) { return linktest::RowsText(b.a.s.db.conn(), sql); }
-  long long mainPosition() { return main.scalar("Select Max(P_Id) From Items_Log").AsInteger(); }
+  long long mainPosition() { return main.scalar("Select Max(Seq_Id) From Items_Log").AsInteger(); }
   MainStock main;
   Branch b;
 };

@@ -231,6 +231,16 @@ std::vector<std::string> ChangeLogTriggerStatements(db::Kind kind) {
   return out;
 }
 
+std::vector<std::string> ChangeLogOrderIndexes() {
+  std::vector<std::string> out;
+  for (const char* log : {"Items_Log", "Items_Stock_Log"}) {
+    const std::string t = log;
+    out.push_back("CREATE INDEX IF NOT EXISTS " + t + "_Seq ON " + t + " (Seq_Id)");
+    out.push_back("CREATE INDEX IF NOT EXISTS " + t + "_Unnumbered ON " + t + " (P_Id) WHERE Seq_Id IS NULL");
+  }
+  return out;
+}
+
 bool ChangeLogTriggersCurrent(db::Connection& conn) {
   if (conn.kind() != db::Kind::Postgres) return true;
   const auto r = conn.query(

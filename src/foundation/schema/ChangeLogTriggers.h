@@ -31,6 +31,10 @@ const std::vector<ChangeLogTable>& ChangeLogTables();
 // Drop-if-exists and create statements of all 27 triggers for one engine.
 std::vector<std::string> ChangeLogTriggerStatements(db::Kind kind);
 
+// The indexes the link's reader finds the changes by: by Seq_Id, and those it has not
+// numbered yet (if missing).
+std::vector<std::string> ChangeLogOrderIndexes();
+
 // False when the PostgreSQL triggers are of an earlier version, which wrote each value
 // through jsonb (correct, but slow for a bulk write): the upgrade makes them again. Always
 // true on SQLite.

@@ -186,6 +186,7 @@ std::string ReadSQL(db::Kind kind) {
 std::vector<std::string> SchemaStatements(db::Kind kind) {
   std::vector<std::string> all = ScriptStatements(kind);
   for (auto& s : ChangeLogTriggerStatements(kind)) all.push_back(std::move(s));
+  for (auto& s : ChangeLogOrderIndexes()) all.push_back(std::move(s));
   for (auto& s : ItemSearchIndexStatements(kind)) all.push_back(std::move(s));
   for (auto& s : LineVersionTriggerStatements(kind)) all.push_back(std::move(s));
   for (auto& s : NamedRecordCheckStatements(kind)) all.push_back(std::move(s));

@@ -114,6 +114,25 @@ class Upgrader {
     return true;
   }
 
+  // The change logs' reading order (Seq_Id, and on PostgreSQL the writing transaction),
+  // added where missing. The changes already logged keep their number as their order, so a
+  // position a branch or the main stock holds still means what it did.
+  bool AddChangeLogOrder() {
+    for (const char* log : {"Items_Log", "Items_Stock_Log"}) {
+      if (!TableExists(log) || FieldExists(log, "Seq_Id")) continue;
+      for (const auto& col : ParseCreateTableColumns(CreateTableStatement(kind_, log))) {
+        const std::string name = db::AsciiLower(col.name);
+        if ((name == "seq_id" || name == "tx_id") &&
+            !Exec("ALTER TABLE " + std::string(log) + " ADD COLUMN " + col.name + " " + col.definition))
+          return false;
+      }
+      if (!Exec("UPDATE " + std::string(log) + " SET Seq_Id = P_Id")) return false;
+    }
+    for (const auto& s : ChangeLogOrderIndexes())
+      if (!Exec(s)) return false;
+    return true;
+  }
+
   bool AddCashCreditCustomer() {
     const auto r = conn_.query("SELECT COUNT(*) FROM Customers WHERE Cust_id = -1 OR Cust_Code = '-1'");
     if (!r.ok) {
@@ -317,7 +336,8 @@ class Upgrader {
            FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
            DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
            ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
-           TableExists("Trans_kit_parts") && dataVersion_ >= kDataVersion;
+           TableExists("Trans_kit_parts") && FieldExists("Items_Log", "Seq_Id") &&
+           FieldExists("Items_Stock_Log", "Seq_Id") && dataVersion_ >= kDataVersion;
   }
 
   // Brings the database up to this version, inside the caller's unit. `step` hears how
@@ -342,6 +362,7 @@ class Upgrader {
     const std::function<bool()> steps[] = {
         [&] { return DropChangeLogTriggers() && DropNamedRecordChecks(); },
         [&] { return CompareVersions(v, "3.0.8") >= 0 || RebuildPhotoColumn(); },
+        [&] { return AddChangeLogOrder(); },
         [&] { return AddMissingTablesAndColumns(); },
         [&] { return CompareVersions(v, "3.0.17") >= 0 || AddCashCreditCustomer(); },
         [&] { return RefreshLogsAndRoutines(); },

@@ -1,6 +1,7 @@
 // The change-log packages: item master changes (Items_Log) and one store's stock changes
 // (Items_Stock_Log).
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ChangeReplay.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
@@ -21,24 +22,28 @@ namespace {
 struct LogShape {
   const char* root;
   const char* pidAttr;
-  const char* table;
+  ChangeLogTable log;
 };
-constexpr LogShape kItemsShape{"Item_Log_Changes_Export", "R_P_ID", "Items_Log"};
-constexpr LogShape kStockShape{"Item_Stock_Log_Changes_Export", "P_ID", "Items_Stock_Log"};
+constexpr LogShape kItemsShape{"Item_Log_Changes_Export", "R_P_ID", kItemsLog};
+constexpr LogShape kStockShape{"Item_Stock_Log_Changes_Export", "P_ID", kStockLog};
 constexpr const char* kItemsLogPrefix = "Item_Log_Changes_Import (";
 
-// The changes after P_ID in P_ID order (of one store for the stock log).
+// The changes after P_ID in the order they were numbered (of one store for the stock log):
+// the committed changes are numbered first, so a save still open when the package is made
+// comes in a later one (ChangeLogOrder.h).
 std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::optional<int> store, int& P_ID,
                          std::string& error) {
   db::Connection* c = OpenDb(Conn, error);
   if (!c) return {};
-  std::string sql = std::string("Select P_Id, SQL_Batch From ") + shape.table + " Where P_Id > ?";
+  long long last = 0;
+  if (!NumberChangesNow(*c, shape.log, last, error)) return {};
+  std::string sql = std::string("Select Seq_Id, SQL_Batch From ") + shape.log.table + " Where Seq_Id > ?";
   db::Params params = {P_ID};
   if (store) {
     sql += " And Store_Id = ?";
     params.emplace_back(*store);
   }
-  const auto r = c->query(sql + " Order By P_Id", params);
+  const auto r = c->query(sql + " Order By Seq_Id", params);
   if (!r.ok) {
     error = r.error;
     return {};

@@ -372,6 +372,48 @@ std::optional<ReplayStatement> RemakeOf(const ReplayStatement& update) {
   return out;
 }
 
+std::optional<TakeOver> TakeOverOf(const ReplayStatement& insert) {
+  if (insert.kind != ReplayStatement::Kind::Insert) return std::nullopt;
+  const schema::ChangeLogTable* t = nullptr;
+  for (const auto& table : schema::ChangeLogTables())
+    if (db::SameName(table.table, insert.table)) t = &table;
+  if (!t) return std::nullopt;
+  TakeOver out;
+  std::string where;
+  db::Params keys;
+  for (const auto& k : t->keys) {
+    size_t i = 0;
+    while (i < insert.columns.size() && !db::SameName(insert.columns[i], k)) ++i;
+    if (i == insert.columns.size()) return std::nullopt;
+    where += (where.empty() ? " WHERE " : " AND ") + k + " = ?";
+    keys.push_back(insert.params[i]);
+  }
+  out.find.kind = ReplayStatement::Kind::Update;
+  out.find.table = t->table;
+  out.find.sql = std::string("SELECT COUNT(*) FROM ") + t->table + where;
+  out.find.params = keys;
+  ReplayStatement& u = out.update;
+  u.kind = ReplayStatement::Kind::Update;
+  u.table = t->table;
+  u.storeBefore = u.storeAfter = insert.storeAfter;
+  std::string set;
+  for (size_t i = 0; i < insert.columns.size(); ++i) {
+    bool key = false;
+    for (const auto& k : t->keys) key = key || db::SameName(k, insert.columns[i]);
+    if (key) continue;
+    set += (set.empty() ? "" : ", ") + insert.columns[i] + " = ?";
+    u.columns.push_back(insert.columns[i]);
+    u.params.push_back(insert.params[i]);
+  }
+  if (set.empty()) return out;
+  for (size_t i = 0; i < t->keys.size(); ++i) {
+    u.columns.push_back(t->keys[i]);
+    u.params.push_back(keys[i]);
+  }
+  u.sql = std::string("UPDATE ") + t->table + " SET " + set + where;
+  return out;
+}
+
 bool ParseChange(std::string_view text, ChangeLog log, ReplayStatement& out, std::string& why) {
   out = ReplayStatement{};
   Parser p(text, log, out, why);

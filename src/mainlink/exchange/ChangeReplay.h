@@ -41,4 +41,13 @@ bool ParseChange(std::string_view text, ChangeLog log, ReplayStatement& out, std
 // for an insert or a delete.
 std::optional<ReplayStatement> RemakeOf(const ReplayStatement& update);
 
+// An insert of a row this side already holds under the same keys (a record the main stock
+// deleted and made again, kept here meanwhile): `find` counts the rows with those keys, and
+// `update` gives the row every other column the insert carries (no sql when the keys are all
+// it carries). None for an update or a delete.
+struct TakeOver {
+  ReplayStatement find, update;
+};
+std::optional<TakeOver> TakeOverOf(const ReplayStatement& insert);
+
 }  // namespace exchange

@@ -21,7 +21,8 @@ class TExpVoucher {
   // ---- master data: units, groups, items with barcodes, units, prices, kits, alternatives ----
   // Root "ItemsData"; nothing at all when the units table is empty. The two times are
   // accepted and left as they are. The root's P_ID says where the item data stood: the last
-  // item change (Items_Log) read before the rows, also left in ItemsPosition. A change made
+  // item change (Items_Log) numbered before the rows were read (ChangeLogOrder.h), also left
+  // in ItemsPosition. A change made
   // while the rows are read may be in them too; the caller that needs the package to be
   // exactly at its position reads the log again after it.
   std::string Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& OperationTime, int& OperationDate);
@@ -29,8 +30,8 @@ class TExpVoucher {
 
   // ---- stores, one store's stock, change logs ----
   std::string Stores_Export_Rec_gen(Tx11AdoConnection& Conn);
-  // The batch stock of the store. P_ID receives the highest stock change (Items_Stock_Log)
-  // of that store, read in the same transaction as the stock rows, so the next
+  // The batch stock of the store. P_ID receives the last stock change (Items_Stock_Log)
+  // the stock rows hold (ChangeLogOrder.h), so the next
   // stock-change package starts right after what this one holds. The session form keeps
   // it in the session's settings record (Items_Stock_Log_P_ID; saving is the caller's).
   std::string ItemsStock_Export_Rec_gen(short Store_ID);

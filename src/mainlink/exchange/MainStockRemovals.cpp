@@ -13,6 +13,8 @@ namespace {
 std::string NoteName(std::string_view master, const std::string& id) {
   return "MainDeleted:" + std::string(master) + ":" + id;
 }
+// An item's unit kept here (short, to fit the row's name).
+std::string ItemUnitNote(const std::string& item, const std::string& unit) { return "MainDeleted:IU:" + item + ":" + unit; }
 
 // What names a record of `master` here, as the masters' screens look for it before a
 // deletion: the columns the schema declares as naming it; an item group is named by its
@@ -67,6 +69,14 @@ size_t CharCount(const std::string& s) {
   return n;
 }
 
+// A name a kept record gives up, made its own by the record's code, cut to leave it room.
+std::string WithCode(const std::string& name, const std::string& code) {
+  const std::string tail = " [" + code + "]";
+  constexpr size_t kNameChars = 100;
+  const size_t room = kNameChars > CharCount(tail) ? kNameChars - CharCount(tail) : 0;
+  return FirstChars(name, room) + tail;
+}
+
 }  // namespace
 
 bool Removals::Guards(std::string_view table) {
@@ -111,8 +121,19 @@ std::optional<std::string> Removals::NamedBy(std::string_view table, const db::P
 
 bool Removals::Keep(std::string_view table, const db::Params& key, const std::string& namedBy) {
   const std::string id = key.empty() ? std::string() : key[0].AsString();
-  if (db::SameName(table, "Items_units")) {
-    const std::string unit = key.size() > 1 ? key[1].AsString() : std::string();
+  const bool itemUnit = db::SameName(table, "Items_units");
+  const std::string unit = itemUnit && key.size() > 1 ? key[1].AsString() : std::string();
+  // Noted once: a later download that finds it still kept says nothing again.
+  const db::ExecResult r = c_.exec(
+      "INSERT INTO Options (User_id, Option_name, Option_data) VALUES (-1, ?, '') ON CONFLICT (User_id, Option_name) "
+      "DO NOTHING",
+      {itemUnit ? ItemUnitNote(id, unit) : NoteName(table, id)});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  if (r.affected == 0) return true;
+  if (itemUnit) {
     say("حذف المستودع الرئيسي الوحدة «" + unit + "» من الصنف «" + id + "»، وبقيت هنا لأنها مستخدمة في: " +
             Title(namedBy, true) + ".",
         "The main stock deleted the unit '" + unit + "' of the item '" + id + "'; it stays here because it is used by the " +
@@ -126,10 +147,12 @@ bool Removals::Keep(std::string_view table, const db::Params& key, const std::st
           Title(namedBy, true) + ".",
       "The main stock deleted the " + word.english + " '" + id + "'; it stays here because it is used by the " +
           Title(namedBy, false) + ".");
-  const db::ExecResult r = c_.exec(
-      "INSERT INTO Options (User_id, Option_name, Option_data) VALUES (-1, ?, '') ON CONFLICT (User_id, Option_name) "
-      "DO NOTHING",
-      {NoteName(table, id)});
+  return true;
+}
+
+bool Removals::UnitMadeAgain(const std::string& item, const std::string& unit) {
+  const db::ExecResult r =
+      c_.exec("DELETE FROM Options WHERE User_id = -1 AND Option_name = ?", {ItemUnitNote(item, unit)});
   if (!r.ok) error_ = r.error;
   return r.ok;
 }
@@ -149,6 +172,17 @@ bool Removals::Forget(std::string_view master, const std::string& id) {
       c_.exec("DELETE FROM Options WHERE User_id = -1 AND Option_name = ?", {NoteName(master, id)});
   if (!r.ok) error_ = r.error;
   return r.ok;
+}
+
+bool Removals::MadeAgain(std::string_view master, const std::string& id) {
+  if (!IsKept(master, id)) return ok();
+  if (!Forget(master, id)) return false;
+  const schema::TableTitle word = db::SameName(master, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
+                                                                  : schema::RecordWordOf(master);
+  say("أعاد المستودع الرئيسي إنشاء " + word.arabic + " «" + id + "»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
+      "The main stock made the " + word.english + " '" + id + "' again; the one kept here under that code is its " +
+          "record again.");
+  return true;
 }
 
 bool Removals::GiveBarcode(const std::string& item, const std::string& barcode, const std::string& to) {
@@ -175,11 +209,7 @@ bool Removals::GiveName(const std::string& item, const std::string& column, cons
   }
   if (r.rows.empty()) return true;
   const std::string name = r.rows[0][0].AsString();
-  // The item's code makes the name its own; the name is cut to leave it room.
-  const std::string tail = " [" + item + "]";
-  constexpr size_t kNameChars = 100;
-  const size_t room = kNameChars > CharCount(tail) ? kNameChars - CharCount(tail) : 0;
-  const std::string renamed = FirstChars(name, room) + tail;
+  const std::string renamed = WithCode(name, item);
   const db::ExecResult u = c_.exec("UPDATE Items SET " + col + " = ? WHERE Item_id = ?", {renamed, item});
   if (!u.ok) {
     error_ = u.error;
@@ -190,6 +220,48 @@ bool Removals::GiveName(const std::string& item, const std::string& column, cons
           "» كما في المستودع الرئيسي، وصار اسمه «" + text::Quote(renamed) + "».",
       "The item '" + item + "', kept here, gave its " + fieldE + " '" + text::Quote(name) + "' to the item '" + to +
           "' as at the main stock, and is now called '" + text::Quote(renamed) + "'.");
+  return true;
+}
+
+bool Removals::GiveGroupName(const std::string& group, const std::string& to) {
+  const db::QueryResult r = c_.query("SELECT Group_name FROM IGroups WHERE Group_id = ?", {group});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  if (r.rows.empty()) return true;
+  const std::string name = r.rows[0][0].AsString();
+  const std::string renamed = WithCode(name, group);
+  const db::ExecResult u = c_.exec("UPDATE IGroups SET Group_name = ? WHERE Group_id = ?", {renamed, group});
+  if (!u.ok) {
+    error_ = u.error;
+    return false;
+  }
+  say("أعطت مجموعة الأصناف «" + group + "» الباقية هنا اسمها «" + text::Quote(name) + "» للمجموعة «" + to +
+          "» كما في المستودع الرئيسي، وصار اسمها «" + text::Quote(renamed) + "».",
+      "The item group '" + group + "', kept here, gave its name '" + text::Quote(name) + "' to the group '" + to +
+          "' as at the main stock, and is now called '" + text::Quote(renamed) + "'.");
+  return true;
+}
+
+bool Removals::LetStandInsGo(const std::string& item) {
+  const db::QueryResult r = c_.query("SELECT Item_id FROM Items_alter WHERE Alter_id = ? ORDER BY Item_id", {item});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  if (r.rows.empty()) return true;
+  const db::ExecResult d = c_.exec("DELETE FROM Items_alter WHERE Alter_id = ?", {item});
+  if (!d.ok) {
+    error_ = d.error;
+    return false;
+  }
+  for (const auto& row : r.rows) {
+    const std::string of = row[0].AsString();
+    say("حُذف البديل «" + item + "» من بدائل الصنف «" + of + "» مع الصنف «" + item + "» الذي حذفه المستودع الرئيسي.",
+        "The stand-in '" + item + "' of the item '" + of + "' went with the item '" + item +
+            "', which the main stock deleted.");
+  }
   return true;
 }
 

@@ -33,18 +33,30 @@ class Removals {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
-  // The record is kept: said in Notice(), and a master record is noted as deleted at the main
-  // stock (so a value it holds passes to the main stock's record that takes it).
+  // The record is kept: noted as deleted at the main stock (so a value a master record holds
+  // passes to the main stock's record that takes it) and, the first time, said in Notice().
   bool Keep(std::string_view table, const db::Params& key, const std::string& namedBy);
   // Whether `id` of `master` was deleted at the main stock and is kept here.
   bool IsKept(std::string_view master, const std::string& id);
   // The main stock has the record again: it is no longer kept as deleted there.
   bool Forget(std::string_view master, const std::string& id);
+  // The main stock made again a record kept here as deleted there: forgotten as deleted, and
+  // said in Notice(). Nothing for a record that was not kept.
+  bool MadeAgain(std::string_view master, const std::string& id);
+  // The same for one unit of an item (said by nothing: the item stays as it was).
+  bool UnitMadeAgain(const std::string& item, const std::string& unit);
 
   // A kept item gives up a value the main stock gives to `to`: its barcode row goes; its name
   // (Name_a or Name_e) becomes the name followed by its code, a value no other item holds.
   bool GiveBarcode(const std::string& item, const std::string& barcode, const std::string& to);
   bool GiveName(const std::string& item, const std::string& column, const std::string& to);
+  // A kept item group gives up its name (Group_name) the main stock gives to the group `to`:
+  // it becomes the name followed by its number.
+  bool GiveGroupName(const std::string& group, const std::string& to);
+
+  // Lets go this side's stand-ins (Items_alter) that name `item`, which is deleted here as
+  // the main stock deleted it, and says which went. False with the database's words.
+  bool LetStandInsGo(const std::string& item);
 
   // A removed barcode of an item the main stock has, which the main stock never removed (the
   // branch added it itself): said in Notice().

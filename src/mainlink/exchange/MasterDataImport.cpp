@@ -86,7 +86,9 @@ struct Part {
 // free: they take the package's values; so is a value of an item the main stock deleted. Read
 // on the database as it stands, outside any unit.
 // A value held here by an item in `passing` (deleted at the main stock) passes to the package.
-std::string FindTaken(db::Connection& c, const Part& p, bool partWay, const std::unordered_set<std::string>& passing) {
+// A name held here by a group in `passingGroups` (deleted at the main stock) passes likewise.
+std::string FindTaken(db::Connection& c, const Part& p, bool partWay, const std::unordered_set<std::string>& passing,
+                      const std::unordered_set<std::string>& passingGroups) {
   const MasterTable& t = *p.table;
   const size_t owner = t.ownedBy ? ColumnIndex(t, t.ownedBy) : t.columns.size();
   for (const std::string& unique : t.uniques) {
@@ -116,6 +118,7 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay, const std:
       }
       // An item the main stock deleted gives its values up.
       if (items && passing.count(row[0].AsString())) continue;
+      if (db::SameName(t.tn, "IGroups") && passingGroups.count(row[0].AsString())) continue;
       holder[row[t.keys.size()].AsString()] = {key, text::Quote(row[0].AsString()), true};
     }
     std::vector<size_t> keyColumns;
@@ -324,7 +327,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   if (!removals.prepare(*c, removedAtMain, dbText)) return refusedByDb(dbText);
   // The values the package gives: who takes each name and barcode, and which items are kits.
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> givenNames;
-  std::unordered_map<std::string, std::string> givenBarcodes;
+  std::unordered_map<std::string, std::string> givenBarcodes, givenGroupNames;
   std::unordered_map<std::string, bool> packageKits;
 
   // The whole package checked, writing nothing: every part one this download reads and
@@ -365,6 +368,9 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
         givenNames["Name_e"][values[ColumnIndex(*t, "Name_e")].AsString()] = id;
         const db::Value& kit = values[ColumnIndex(*t, "Is_asm")];
         packageKits[id] = !kit.isNull() && kit.AsInteger() != 0;
+      } else if (t->tn == std::string_view("IGroups")) {
+        givenGroupNames[values[ColumnIndex(*t, "Group_name")].AsString()] =
+            values[ColumnIndex(*t, "Group_id")].AsString();
       } else if (t->tn == std::string_view("Items_Barcode")) {
         givenBarcodes[values[ColumnIndex(*t, "BarCode")].AsString()] = values[ColumnIndex(*t, "Item_ID")].AsString();
       } else if (t->tn == std::string_view("Items_asm")) {
@@ -383,7 +389,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
       }
       p.keys.insert(KeyText(*t, values));
     }
-    if (const std::string taken = FindTaken(*c, p, false, removals.passingItems()); !taken.empty())
+    if (const std::string taken = FindTaken(*c, p, false, removals.passingItems(), removals.passingGroups()); !taken.empty())
       return failed(taken);
     seen.insert(t->tn);
     parts.push_back(std::move(p));
@@ -423,7 +429,8 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
           }
           // The items the main stock deleted go (or stay, giving up their values) before any
           // row takes their names and barcodes.
-          if (!removals.beforeRows(*c, brought[db::AsciiLower("Items")], givenNames, givenBarcodes, dbText)) {
+          if (!removals.beforeRows(*c, brought[db::AsciiLower("Items")], givenNames, givenBarcodes, dbText) ||
+              !removals.beforeGroups(*c, brought[db::AsciiLower("IGroups")], givenGroupNames, dbText)) {
             sliceFailed = true;
             return db::SliceEnd::Failed;
           }
@@ -540,7 +547,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   if (refused) {
     // What the database refused is worked out on the database as the slice left it, and said
     // by name when it is a value taken.
-    const std::string taken = FindTaken(*c, *refused, partWay, removals.passingItems());
+    const std::string taken = FindTaken(*c, *refused, partWay, removals.passingItems(), removals.passingGroups());
     if (!taken.empty()) {
       ErrorDetail = text::Excerpt(dbText);
       log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + ErrorDetail);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/PackageDb.h"
@@ -30,12 +31,8 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
   ItemsPosition = 0;
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return {};
-  const db::QueryResult last = c->query("Select Max(P_Id) From Items_Log");
-  if (!last.ok) {
-    ErrorMsg = last.error;
-    return {};
-  }
-  ItemsPosition = last.scalar().AsInteger();
+  // The changes committed so far are numbered: the position is the last of them.
+  if (!NumberChangesNow(*c, kItemsLog, ItemsPosition, ErrorMsg)) return {};
   const std::vector<MasterTable>& tables = MasterTables();
   auto select = [c](const MasterTable* t) {
     return c->query("Select " + SelectList(t->columns) + " From " + t->tn + " Order By " + Joined(t->keys));

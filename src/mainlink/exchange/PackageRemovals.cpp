@@ -13,6 +13,8 @@ namespace exchange {
 namespace {
 
 constexpr const char* kNotePrefix = "MainDeleted:Items:";
+constexpr const char* kGroupNotePrefix = "MainDeleted:IGroups:";
+constexpr const char* kUnitNotePrefix = "MainDeleted:LUnit:";
 
 bool Exec(db::Connection& c, const std::string& sql, const db::Params& params, std::string& why) {
   const db::ExecResult r = c.exec(sql, params);
@@ -32,9 +34,9 @@ db::Value Number(const std::string& text) { return db::Value(static_cast<long lo
 }  // namespace
 
 const char* RemovedSelect() {
-  return "Select P_Id, SQL_Batch From Items_Log Where P_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
+  return "Select Seq_Id, SQL_Batch From Items_Log Where Seq_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
          "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
-         "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!') Order By P_Id";
+         "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!') Order By Seq_Id";
 }
 
 const std::vector<Column>& RemovedColumns() {
@@ -93,6 +95,59 @@ bool PackageRemovals::prepare(db::Connection& c, const RemovedAtMain& removed, s
   for (const auto& row : r.rows) noted_.insert(row[0].AsString().substr(prefix));
   passing_ = removed.items;
   passing_.insert(noted_.begin(), noted_.end());
+  struct Noted {
+    const char* prefix;
+    std::unordered_set<std::string>* into;
+  };
+  for (const Noted& n : {Noted{kGroupNotePrefix, &notedGroups_}, Noted{kUnitNotePrefix, &notedUnits_}}) {
+    const db::QueryResult g = c.query("Select Option_name From Options Where User_id = -1 And Option_name Like ?",
+                                      {std::string(n.prefix) + "%"});
+    if (!g.ok) {
+      why = g.error;
+      return false;
+    }
+    const size_t at = std::string(n.prefix).size();
+    for (const auto& row : g.rows) n.into->insert(row[0].AsString().substr(at));
+  }
+  passingGroups_ = removed.groups;
+  passingGroups_.insert(notedGroups_.begin(), notedGroups_.end());
+  return true;
+}
+
+bool PackageRemovals::beforeGroups(db::Connection& c, const std::unordered_set<std::string>& broughtGroups,
+                                   const std::unordered_map<std::string, std::string>& names, std::string& why) {
+  for (const std::string& id : Sorted(passingGroups_)) {
+    if (broughtGroups.count(id)) continue;
+    const db::Value number = Number(id);
+    const db::QueryResult here = c.query("Select Group_name From IGroups Where Group_id = ?", {number});
+    if (!here.ok) {
+      why = here.error;
+      return false;
+    }
+    if (here.rows.empty()) continue;
+    const auto to = names.find(here.rows[0][0].AsString());
+    if (to == names.end() || to->second == id) continue;
+    // Its name goes to a group of the package: it goes now, or stays and gives the name up.
+    if (!notedGroups_.count(id)) {
+      const std::optional<std::string> namedBy = removals_.NamedBy("IGroups", {number});
+      if (!removals_.ok()) {
+        why = removals_.error();
+        return false;
+      }
+      if (!namedBy) {
+        if (!Exec(c, "Delete From IGroups Where Group_id = ?", {number}, why)) return false;
+        continue;
+      }
+      if (!removals_.Keep("IGroups", {number}, *namedBy)) {
+        why = removals_.error();
+        return false;
+      }
+    }
+    if (!removals_.GiveGroupName(id, to->second)) {
+      why = removals_.error();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -128,7 +183,10 @@ bool PackageRemovals::beforeRows(
       // The item goes with its own rows, as the item screen deletes it.
       for (const char* t : {"Items_units", "Items_alter", "Items_Barcode", "Items_asm", "Items_prices", "Items_Photos"})
         if (!Exec(c, std::string("Delete From ") + t + " Where Item_id = ?", {id}, why)) return false;
-      if (!Exec(c, "Delete From Items_alter Where Alter_id = ?", {id}, why)) return false;
+      if (!removals_.LetStandInsGo(id)) {
+        why = removals_.error();
+        return false;
+      }
       if (!Exec(c, "Delete From Items Where Item_id = ?", {id}, why)) return false;
     }
   // What the kept items hold that the package gives to its own records passes.
@@ -220,11 +278,19 @@ bool PackageRemovals::afterRows(db::Connection& c, const std::unordered_set<std:
         }
         if (!Exec(c, std::string("Delete From ") + m.table + " Where " + m.key + " = ?", {number}, why)) return false;
       }
-  for (const std::string& id : Sorted(noted_))
-    if (broughtItems.count(id) && !removals_.Forget("Items", id)) {
-      why = removals_.error();
-      return false;
-    }
+  // The records the package brings are no longer kept as deleted there.
+  struct Brought {
+    const char* master;
+    const std::unordered_set<std::string>* noted;
+    const std::unordered_set<std::string>* brought;
+  };
+  for (const Brought& b : {Brought{"Items", &noted_, &broughtItems}, Brought{"IGroups", &notedGroups_, &broughtGroups},
+                           Brought{"LUnit", &notedUnits_, &broughtUnits}})
+    for (const std::string& id : Sorted(*b.noted))
+      if (b.brought->count(id) && !removals_.Forget(b.master, id)) {
+        why = removals_.error();
+        return false;
+      }
   return true;
 }
 

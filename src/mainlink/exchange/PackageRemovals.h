@@ -42,6 +42,9 @@ class PackageRemovals {
   // database's words in `why`.
   bool prepare(db::Connection& c, const RemovedAtMain& removed, std::string& why);
   const std::unordered_set<std::string>& passingItems() const { return passing_; }
+  // The item groups whose names pass likewise: deleted at the main stock since the position
+  // held, or before and kept here.
+  const std::unordered_set<std::string>& passingGroups() const { return passingGroups_; }
 
   // Before the rows: the items deleted at the main stock that the package does not bring go,
   // or stay when rows here name them; those that stay give up the names and barcodes the
@@ -50,6 +53,11 @@ class PackageRemovals {
   bool beforeRows(db::Connection& c, const std::unordered_set<std::string>& broughtItems,
                   const std::unordered_map<std::string, std::unordered_map<std::string, std::string>>& names,
                   const std::unordered_map<std::string, std::string>& barcodes, std::string& why);
+  // Before the groups' rows: a group deleted at the main stock that the package does not bring
+  // goes, or stays when items here name it; one that stays gives up the name the package
+  // gives to its own group (`names`: Group_name -> the package's group).
+  bool beforeGroups(db::Connection& c, const std::unordered_set<std::string>& broughtGroups,
+                    const std::unordered_map<std::string, std::string>& names, std::string& why);
   // The rows of a brought item that the package lacks, about to be removed: false when the row
   // stays (an item's unit that rows here name), said in the notice; a barcode the main stock
   // never removed is said as dropped.
@@ -66,7 +74,7 @@ class PackageRemovals {
  private:
   Removals removals_;
   const RemovedAtMain* removed_ = nullptr;
-  std::unordered_set<std::string> passing_, noted_;
+  std::unordered_set<std::string> passing_, noted_, passingGroups_, notedGroups_, notedUnits_;
 };
 
 }  // namespace exchange

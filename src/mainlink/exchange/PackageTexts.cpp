@@ -370,11 +370,12 @@ std::string ValueTaken(const std::string& table, const std::string& record, cons
   // A record of this side that the main stock does not send: the branch changes its value.
   const TTextPair wayOut =
       heldHere ? TTextPair{" " + std::string(group ? "المجموعة " : "الصنف ") + other +
-                               " ليس مما يرسله المستودع الرئيسي: غيّر " + field + " له هنا، ثم نزّل من جديد.",
+                               (group ? " ليست مما يرسله المستودع الرئيسي: غيّر " : " ليس مما يرسله المستودع الرئيسي: غيّر ") +
+                               field + (group ? " لها هنا، ثم نزّل من جديد." : " له هنا، ثم نزّل من جديد."),
                            " The " + en + other + " is not one the main stock sends: change its " + field +
                                " here, then download again."}
                : TTextPair{};
-  return LangText(ar + record + " في الحزمة له " + field + " «" + value + "»، وهو " + field + " " + arOf + other +
+  return LangText(ar + record + (group ? " في الحزمة لها " : " في الحزمة له ") + field + " «" + value + "»، وهو " + field + " " + arOf + other +
                       end.arabic + wayOut.arabic,
                   "The " + en + record + " of the package has the " + field + " '" + value + "', which the " + en +
                       other + " already has" + end.english + wayOut.english);

@@ -71,6 +71,23 @@ ChangeOutcome ApplyChange(db::Connection& c, ChangeLog log, const ReceivedChange
       return Refused(ch, MissingRecordText(*lacking, log == ChangeLog::Items, log == ChangeLog::Stock));
     if (!named.ok()) return Failed(named.error());
   }
+  // A row the main stock makes again under keys a row here still has (a record it deleted
+  // and this side kept, or one of its own rows) becomes that row, as all items data makes it.
+  if (log == ChangeLog::Items && st.kind == ReplayStatement::Kind::Insert)
+    if (const auto over = TakeOverOf(st)) {
+      const auto found = c.query(over->find.sql, over->find.params);
+      if (!found.ok) return Failed(found.error);
+      if (found.scalar().AsInteger() > 0) {
+        if (!over->update.sql.empty())
+          if (const auto u = c.exec(over->update.sql, over->update.params); !u.ok) {
+            if (const auto words = db::MissingRecordOf(u.error))
+              return Refused(ch, LangText(words->arabic, words->english), u.error);
+            return Failed(u.error);
+          }
+        if (removals && !removals->madeAgainHere(st, why)) return Failed(why);
+        return {};
+      }
+    }
   const auto r = c.exec(st.sql, st.params);
   if (!r.ok) {
     if (const auto words = db::MissingRecordOf(r.error)) return Refused(ch, LangText(words->arabic, words->english), r.error);

@@ -168,6 +168,12 @@ ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, lon
         if (!run(own.st, why)) return Step::Failed;
       waiting_.erase(w);
     }
+    // A stand-in naming the item goes with it, as the item screen deletes it: none is left
+    // naming nothing.
+    if (!removals_.LetStandInsGo(key[0].AsString())) {
+      why = removals_.error();
+      return Step::Failed;
+    }
   }
   return Step::Run;
 }
@@ -188,12 +194,14 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
       }
     }
   }
-  if (!items && !barcodes) return Step::Run;
-  const std::string keyColumn = items ? "Item_id" : "Item_ID";
+  const bool groups = db::SameName(st.table, "IGroups");
+  if (!items && !barcodes && !groups) return Step::Run;
+  const std::string keyColumn = items ? "Item_id" : groups ? "Group_id" : "Item_ID";
   const auto record = ChangeValue(st, keyColumn, st.kind == ReplayStatement::Kind::Update);
   if (!record) return Step::Run;
-  const std::vector<std::string> columns = items ? std::vector<std::string>{"Name_a", "Name_e"}
-                                                 : std::vector<std::string>{"BarCode"};
+  const std::vector<std::string> columns = items    ? std::vector<std::string>{"Name_a", "Name_e"}
+                                           : groups ? std::vector<std::string>{"Group_name"}
+                                                    : std::vector<std::string>{"BarCode"};
   for (const std::string& column : columns) {
     const auto value = ChangeValue(st, column);
     if (!value || value->isNull()) continue;
@@ -207,7 +215,8 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
     if (r.rows.empty()) continue;
     const std::string holder = r.rows[0][0].AsString();
     // Held by a record the main stock deleted (now, or before and kept here): it passes.
-    const bool deletedThere = deletedItems_.count(holder) || removals_.IsKept("Items", holder);
+    const bool deletedThere =
+        groups ? removals_.IsKept("IGroups", holder) : deletedItems_.count(holder) || removals_.IsKept("Items", holder);
     if (!removals_.ok()) {
       why = removals_.error();
       return Step::Failed;
@@ -221,18 +230,39 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
     }
     if (deletedThere) {
       const bool given = barcodes ? removals_.GiveBarcode(holder, value->AsString(), record->AsString())
-                                  : removals_.GiveName(holder, column, record->AsString());
+                         : groups   ? removals_.GiveGroupName(holder, record->AsString())
+                                    : removals_.GiveName(holder, column, record->AsString());
       if (!given) {
         why = removals_.error();
         return Step::Failed;
       }
       continue;
     }
-    why = text::ValueTaken("Items", text::Quote(record->AsString()), column, text::Quote(value->AsString()),
+    why = text::ValueTaken(groups ? "IGroups" : "Items", text::Quote(record->AsString()), column, text::Quote(value->AsString()),
                            text::Quote(holder), false, true);
     return Step::Refused;
   }
   return Step::Run;
+}
+
+bool ReplayedRemovals::madeAgainHere(const ReplayStatement& insert, std::string& why) {
+  if (!Removals::Guards(insert.table)) return true;
+  if (db::SameName(insert.table, "Items_units")) {
+    const auto item = ChangeValue(insert, "Item_id"), unit = ChangeValue(insert, "Unit_id");
+    if (item && unit && !removals_.UnitMadeAgain(item->AsString(), unit->AsString())) {
+      why = removals_.error();
+      return false;
+    }
+    return true;
+  }
+  const std::optional<std::string> keyColumn = schema::KeyColumnOf(insert.table);
+  const auto id = keyColumn ? ChangeValue(insert, *keyColumn) : std::nullopt;
+  if (!id) return true;
+  if (!removals_.MadeAgain(insert.table, id->AsString())) {
+    why = removals_.error();
+    return false;
+  }
+  return true;
 }
 
 bool ReplayedRemovals::finish(std::string& why) {

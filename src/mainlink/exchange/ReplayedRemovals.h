@@ -39,6 +39,9 @@ class ReplayedRemovals {
   void replayed(const ReplayStatement& st, long long pid);
   // The first change whose deletion still waits, none when nothing waits.
   std::optional<long long> firstWaiting() const;
+  // The main stock made the record `insert` makes again under a code kept here: it is no
+  // longer noted as deleted there, and the user reads so. False with the database's words.
+  bool madeAgainHere(const ReplayStatement& insert, std::string& why);
   // Runs the rows still waiting (none, unless an item's deletion never came).
   bool finish(std::string& why);
 

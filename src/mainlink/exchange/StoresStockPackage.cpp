@@ -3,6 +3,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "foundation/settings/Options.h"
+#include "mainlink/exchange/ChangeLogOrder.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/NamedRecords.h"
@@ -141,27 +142,39 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(Tx11AdoConnection& Conn, shor
   const auto& columns = StockColumns();
   std::string list;
   for (const auto& col : columns) list += std::string(", s.") + col.column;
-  // One statement, so the position and the rows come from the same moment of the
-  // database: a change is either in these rows and at or below the position, or after both.
-  const auto r = c->query("Select (Select Max(P_Id) From Items_Stock_Log Where Store_Id = ?) As Last_P_Id" + list +
+  // The rows are read by one statement, which also says which stock changes it saw; those
+  // are then numbered before any it did not see, so the position is the last change the
+  // rows hold and every later change comes after it (ChangeLogOrder.h).
+  const bool own = !c->inUnitOfWork();
+  auto failed = [&](const std::string& why) {
+    ErrorMsg = why;
+    if (own) c->rollback();
+    return std::string();
+  };
+  if (!HoldChangeNumbers(*c, kStockLog, ErrorMsg)) return failed(ErrorMsg);
+  const auto r = c->query("Select " + SeenExpression(*c, kStockLog) + " As Seen" + list +
                               " From Items_stock s Where s.Store_id = ? Order By s.Item_id, s.Batch_id, s.Exp_date",
-                          {static_cast<int>(Store_ID), static_cast<int>(Store_ID)});
-  if (!r.ok) {
-    ErrorMsg = r.error;
+                          {static_cast<int>(Store_ID)});
+  if (!r.ok) return failed(r.error);
+  if (r.rows.empty()) {
+    if (own) c->commit();
     return {};
   }
-  if (r.rows.empty()) return {};
+  const SeenChanges seen{r.rows[0][0].AsString()};
+  long long position = 0;
+  if (!NumberCommittedChanges(*c, kStockLog, &seen, position, ErrorMsg)) return failed(ErrorMsg);
+  if (own && !c->commit()) return failed(c->lastError());
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("Items_stock");
   PutAttr(root, "Store_Id", static_cast<long long>(Store_ID));
   // Where this stock stood: the receiver takes nothing older than what it holds.
-  PutAttr(root, "P_ID", static_cast<long long>(r.rows[0][0].AsInteger()));
+  PutAttr(root, "P_ID", position);
   for (const auto& row : r.rows) {
     pugi::xml_node e = root.append_child("R");
     PutAttr(e, "Store_Id", static_cast<long long>(Store_ID));
     for (size_t i = 0; i < columns.size(); ++i) PutAttr(e, columns[i], row[i + 1]);
   }
-  P_ID = static_cast<int>(r.rows[0][0].AsInteger());
+  P_ID = static_cast<int>(position);
   return DocumentText(doc);
 }
 

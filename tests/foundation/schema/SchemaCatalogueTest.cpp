@@ -42,6 +42,9 @@ std::map<std::string, std::vector<ColumnShape>> Catalogue(db::Connection& conn) 
   for (const auto& t : conn.tables()) {
     auto& cols = out[Lower(t)];
     for (const auto& c : conn.columns(t)) {
+      // A change log's writing transaction is PostgreSQL's alone: on SQLite one writer at a
+      // time puts the changes in commit order already.
+      if (Lower(c.name) == "tx_id") continue;
       // The change logs number P_Id themselves; the engines spell that differently.
       const bool identity = Lower(c.name) == "p_id";
       cols.push_back({Lower(c.name), identity ? false : c.nullable, Family(c.declaredType),

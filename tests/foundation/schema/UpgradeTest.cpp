@@ -532,6 +532,40 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheJsonbChangeLogsGetsTheTypedOn
   EXPECT_NE(unit.find("VALUES ('Q''1', 1, 1.0000, 2.5000, NULL)"), std::string::npos) << unit;
 }
 
+// A database whose change logs have no reading order yet gets it: the changes logged keep
+// their number as their order, so the positions branches and main stocks hold still mean
+// the same changes, and a change logged after the upgrade waits to be numbered.
+TEST_P(SchemaUpgrade, ChangeLogsWithoutAReadingOrderKeepTheirNumbersAsIt) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  for (const char* log : {"Items_Log", "Items_Stock_Log"}) {
+    for (const char* index : {"_Seq", "_Unnumbered"}) run(std::string("DROP INDEX ") + log + index);
+    run(std::string("ALTER TABLE ") + log + " DROP COLUMN Seq_Id");
+    if (GetParam() == db::Kind::Postgres) run(std::string("ALTER TABLE ") + log + " DROP COLUMN Tx_Id");
+  }
+  run("INSERT INTO Items_Log (P_Id, Ch_Date, Ch_Time, SQL_Batch) VALUES (40, 0, 0, 'a'), (41, 0, 0, 'b')");
+  run("INSERT INTO Items_Stock_Log (P_Id, Store_Id, Ch_date, Ch_Time, SQL_Batch) VALUES (7, 3, 0, 0, 'c')");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  auto rows = [&](const std::string& sql) {
+    std::string out;
+    for (const auto& row : conn->query(sql).rows)
+      out += row[0].AsString() + "|" + (row[1].isNull() ? std::string("NULL") : row[1].AsString()) + "\n";
+    return out;
+  };
+  EXPECT_EQ(rows("SELECT P_Id, Seq_Id FROM Items_Log ORDER BY P_Id"), "40|40\n41|41\n");
+  EXPECT_EQ(rows("SELECT P_Id, Seq_Id FROM Items_Stock_Log ORDER BY P_Id"), "7|7\n");
+  const auto second = schema::RunSchemaUpgrade(*conn);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+  EXPECT_FALSE(second.changed);
+  run("INSERT INTO Items_Log (P_Id, Ch_Date, Ch_Time, SQL_Batch) VALUES (42, 0, 0, 'd')");
+  EXPECT_EQ(rows("SELECT P_Id, Seq_Id FROM Items_Log WHERE P_Id = 42"), "42|NULL\n");
+}
+
 // A database of this version made before the web orders' mail was kept gets its table, and
 // a web order's mail can be recorded.
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheOrderMailTableGetsIt) {

@@ -58,7 +58,7 @@ TEST_P(ChangeLogs, ItemChangesReplayedOnTheOtherEngineGiveTheSameRowsOnce) {
   int position = 0;
   const std::string xml = exp.Item_Log_Changes_Export(s.ado(), position);
   ASSERT_EQ(exp.ErrorMsg, "");
-  EXPECT_EQ(position, s.scalar("SELECT Max(P_Id) FROM Items_Log").AsInteger());
+  EXPECT_EQ(position, s.scalar("SELECT Max(Seq_Id) FROM Items_Log").AsInteger());
   TImportVoucher imp;
   ASSERT_TRUE(imp.Item_Log_Changes_Import(to->ado(), xml)) << imp.ErrorMsg;
   EXPECT_EQ(ItemTables(*to), ItemTables(s));
@@ -98,7 +98,7 @@ TEST_P(ChangeLogs, StockChangesOfOneStoreAreReplayedOnce) {
   int position = 0;
   const std::string xml = exp.Item_Stock_Log_Changes_Export(s.ado(), 3, position);
   ASSERT_EQ(exp.ErrorMsg, "");
-  EXPECT_EQ(position, s.scalar("SELECT Max(P_Id) FROM Items_Stock_Log WHERE Store_Id = 3").AsInteger());
+  EXPECT_EQ(position, s.scalar("SELECT Max(Seq_Id) FROM Items_Stock_Log WHERE Store_Id = 3").AsInteger());
   TImportVoucher imp;
   ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(to->ado(), xml)) << imp.ErrorMsg;
   EXPECT_EQ(Stock(*to, 3), Stock(s, 3));
@@ -187,8 +187,116 @@ TEST_P(ChangeLogs, ChangesOfRecordsTheBranchDeletedAreTakenOrNamed) {
     EXPECT_EQ(imp.ErrorMsg, c.refusal);
     EXPECT_EQ(ItemTables(branch) + Option(branch, "Items_Log_P_ID"), held);
     // The next case sends only its own change.
-    next = static_cast<int>(main.scalar("SELECT Max(P_Id) FROM Items_Log").AsInteger());
+    next = static_cast<int>(main.scalar("SELECT Max(Seq_Id) FROM Items_Log").AsInteger());
   }
+}
+
+// Two users save at once where the log is written: on PostgreSQL one save is held open
+// while a later one commits and is taken, then the first commits. Every change arrives once,
+// in both directions: item changes from the main stock, a store's stock changes (and its
+// whole stock) from a branch. On SQLite a save holds the write lock, so the later one waits
+// for it; the same steps run in the order that allows.
+TEST_P(ChangeLogs, ASaveStillOpenWhenALaterOneIsTakenArrivesOnceBothWays) {
+  const bool pg = from->kind() == db::Kind::Postgres;
+  Side& main = *from;
+  Side& branch = *to;
+  main.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box')");
+  main.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Can_buy, Can_sell) VALUES "
+            "('I40', 'أ40', 'I40', 1, 0, 0, 1, 1), ('I41', 'أ41', 'I41', 1, 0, 0, 1, 1)");
+  main.exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('I40', 1, 1, 3, 4.15), "
+            "('I41', 1, 1, 2, 5)");
+  TExpVoucher exp;
+  TImportVoucher imp;
+  int position = 0;
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), position)))
+      << imp.ErrorMsg;
+  ASSERT_EQ(ItemTables(branch), ItemTables(main));
+
+  // Main stock -> branch: a price of I40 is being saved while a rename of I41 commits.
+  auto clerk = main.database().connect();
+  const char* price = "UPDATE Items_units SET Price = 42.42 WHERE Item_id = 'I40' AND Unit_id = 1";
+  if (pg) {
+    ASSERT_TRUE(clerk->beginUnit());
+    ASSERT_TRUE(clerk->exec(price).ok) << clerk->lastError();
+  } else {
+    main.exec(price);
+  }
+  main.exec("UPDATE Items SET Name_e = 'I41 renamed' WHERE Item_id = 'I41'");
+  int next = position;
+  const std::string first = exp.Item_Log_Changes_Export(main.ado(), next);
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), first)) << imp.ErrorMsg;
+  EXPECT_EQ(branch.rows("SELECT Name_e FROM Items WHERE Item_id = 'I41'"), "I41 renamed\n");
+  EXPECT_EQ(branch.rows("SELECT Price FROM Items_units WHERE Item_id = 'I40'"), pg ? "4.15\n" : "42.42\n");
+  if (pg) {
+    ASSERT_TRUE(clerk->commit()) << clerk->lastError();
+  }
+  int after = next;
+  const std::string second = exp.Item_Log_Changes_Export(main.ado(), after);
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), second)) << imp.ErrorMsg;
+  EXPECT_EQ(branch.rows("SELECT Price FROM Items_units WHERE Item_id = 'I40'"), "42.42\n");
+  EXPECT_EQ(ItemTables(branch), ItemTables(main));
+  // Nothing is left, and nothing taken comes again.
+  int last = after;
+  EXPECT_EQ(exp.Item_Log_Changes_Export(main.ado(), last), "");
+  const long long logged = branch.scalar("SELECT Count(*) FROM Items_Log").AsInteger();
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), first)) << imp.ErrorMsg;
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), second)) << imp.ErrorMsg;
+  EXPECT_EQ(branch.scalar("SELECT Count(*) FROM Items_Log").AsInteger(), logged);
+  EXPECT_EQ(ItemTables(branch), ItemTables(main));
+  ExpectBooksBalance(main.conn());
+  ExpectBooksBalance(branch.conn());
+
+  // Branch -> main stock: the first side is now a branch whose store 3 sends its stock.
+  Side& shop = *from;
+  Side& head = *to;
+  head.holds({3}, {});
+  shop.holds({3}, {});
+  shop.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+            "(3, 'I40', 0, 0, 10, 0, 0), (3, 'I41', 0, 0, 20, 0, 0)");
+  // The whole stock is read while a sale of I40 is still open; the sale commits after.
+  const char* sale40 = "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 3 AND Item_id = 'I40'";
+  const char* sale41 = "UPDATE Items_stock SET Qty_out = Qty_out + 2 WHERE Store_id = 3 AND Item_id = 'I41'";
+  if (pg) {
+    ASSERT_TRUE(clerk->beginUnit());
+    ASSERT_TRUE(clerk->exec(sale40).ok) << clerk->lastError();
+  } else {
+    shop.exec(sale40);
+  }
+  shop.exec(sale41);
+  int stockPosition = 0;
+  const std::string whole = exp.ItemsStock_Export_Rec_gen(shop.ado(), 3, stockPosition);
+  ASSERT_EQ(exp.ErrorMsg, "");
+  ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(head.ado(), whole)) << imp.ErrorMsg;
+  EXPECT_EQ(Stock(head, 3), pg ? "I40|0|0|10|0|0\nI41|0|0|20|2|0\n" : "I40|0|0|10|1|0\nI41|0|0|20|2|0\n");
+  if (pg) {
+    ASSERT_TRUE(clerk->commit()) << clerk->lastError();
+  }
+  int p = stockPosition;
+  ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, p)))
+      << imp.ErrorMsg;
+  EXPECT_EQ(Stock(head, 3), "I40|0|0|10|1|0\nI41|0|0|20|2|0\n");
+
+  // Then stock changes alone: a sale of I40 held open while one of I41 is taken.
+  if (pg) {
+    ASSERT_TRUE(clerk->beginUnit());
+    ASSERT_TRUE(clerk->exec(sale40).ok) << clerk->lastError();
+  } else {
+    shop.exec(sale40);
+  }
+  shop.exec(sale41);
+  ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, p)))
+      << imp.ErrorMsg;
+  EXPECT_EQ(Stock(head, 3), pg ? "I40|0|0|10|1|0\nI41|0|0|20|4|0\n" : "I40|0|0|10|2|0\nI41|0|0|20|4|0\n");
+  if (pg) {
+    ASSERT_TRUE(clerk->commit()) << clerk->lastError();
+  }
+  ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, p)))
+      << imp.ErrorMsg;
+  EXPECT_EQ(Stock(head, 3), "I40|0|0|10|2|0\nI41|0|0|20|4|0\n");
+  EXPECT_EQ(Stock(head, 3), Stock(shop, 3));
+  int none = p;
+  EXPECT_EQ(exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, none), "");
+  EXPECT_EQ(Option(head, "Items_Stock_Log_P_ID_3"), std::to_string(p) + "\n");
 }
 
 EXCHANGE_DIRECTIONS(ChangeLogs);

@@ -79,9 +79,9 @@ class ItemChangeSlices : public TwoSides {
     package = changes.Item_Log_Changes_Export(m.ado(), from);
     ASSERT_EQ(changes.ErrorMsg, "");
     last = from;
-    firstRemoval = m.scalar("SELECT Min(P_Id) FROM Items_Log WHERE SQL_Batch LIKE 'DELETE FROM Items_Barcode%'").AsInteger();
-    itemsRemoved = m.scalar("SELECT Min(P_Id) FROM Items_Log WHERE SQL_Batch LIKE 'DELETE FROM Items %'").AsInteger();
-    ASSERT_EQ(m.scalar("SELECT Count(*) FROM Items_Log WHERE P_Id >= ?", {firstRemoval}).AsInteger(), 22);
+    firstRemoval = m.scalar("SELECT Min(Seq_Id) FROM Items_Log WHERE SQL_Batch LIKE 'DELETE FROM Items_Barcode%'").AsInteger();
+    itemsRemoved = m.scalar("SELECT Min(Seq_Id) FROM Items_Log WHERE SQL_Batch LIKE 'DELETE FROM Items %'").AsInteger();
+    ASSERT_EQ(m.scalar("SELECT Count(*) FROM Items_Log WHERE Seq_Id >= ?", {firstRemoval}).AsInteger(), 22);
   }
   void TearDown() override {
     db::SetSliceRows(0);

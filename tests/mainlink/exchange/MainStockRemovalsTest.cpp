@@ -7,6 +7,7 @@
 
 #include "ExchangeFixture.h"
 #include "engines/stock/DocumentPosting.h"
+#include "foundation/routines/LanguageScope.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "support/ExpectBooksBalance.h"
@@ -143,8 +144,10 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
     EXPECT_EQ(SellKit(1), "I100|3\nI6|1\n");
 
     // Items, a unit and groups deleted: D1, D2, D3 have stock here, P5 is a part of the
-    // branch's own kit, unit 7 and group 9 hold its own item; V1 and group 8 nothing. D3's
-    // Arabic name and D2's barcode go to new items.
+    // branch's own kit, unit 7 and group 9 hold its own item; V1 and group 8 nothing (but the
+    // branch's own item LB1 has V1 as its stand-in, which goes with V1). D3's Arabic name and
+    // D2's barcode go to new items.
+    branch().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('LB1', 'V1')");
     for (const char* item : {"D1", "D2", "D3", "V1", "P5"}) {
       for (const char* t : {"Items_units", "Items_Barcode", "Items_asm", "Items_alter"})
         main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = ?", {item});
@@ -178,9 +181,46 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
           "The main stock deleted the item group '9'; it stays here because it is used by the items.",
           "The item 'D3', kept here, gave its Arabic name 'فيتامين سي ٥٠٠' to the item 'N3' as at the main stock, and "
           "is now called 'فيتامين سي ٥٠٠ [D3]'.",
-          "The item 'D2', kept here, gave its barcode '6202' to the item 'N2' as at the main stock."})
+          "The item 'D2', kept here, gave its barcode '6202' to the item 'N2' as at the main stock.",
+          "The stand-in 'V1' of the item 'LB1' went with the item 'V1', which the main stock deleted."})
       EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
     EXPECT_EQ(SellKit(2), "I100|6\nI6|2\n");
+    EXPECT_EQ(branch().rows("SELECT Count(*) FROM Items_alter WHERE Alter_id NOT IN (SELECT Item_id FROM Items)"),
+              "0\n");
+
+    // The main stock makes D2 and the unit 7 again under the codes kept here, and a new group
+    // takes the name of group 9, kept here: D2 and the unit are the main stock's records again;
+    // group 9 gives its name up, renamed with its number.
+    main().exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (7, 'كيس جديد', 'New bag')");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
+    main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (10, 'محلية', 'Local again')");
+    {
+      // This step is read in Arabic.
+      TLanguageScope inArabic(true);
+      ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    }
+    const std::string stillKept = "'LB1', 'LK', 'D1', 'D3', 'P5'";
+    EXPECT_EQ(Masters(branch(), stillKept, "0"), Masters(main(), stillKept, "0"));
+    EXPECT_EQ(branch().rows("SELECT Group_id, Group_name FROM IGroups WHERE Group_id IN (9, 10) ORDER BY Group_id") +
+                  branch().rows("SELECT Item_id, Name_e FROM LUnit WHERE Item_id = 7") +
+                  branch().rows("SELECT Count(*) FROM Options WHERE Option_name IN ('MainDeleted:Items:D2', "
+                                "'MainDeleted:LUnit:7')"),
+              "9|محلية [9]\n10|محلية\n7|New bag\n0\n");
+    EXPECT_NE(notice.find("أعطت مجموعة الأصناف «9» الباقية هنا اسمها «محلية» للمجموعة «10» كما في المستودع الرئيسي، "
+                          "وصار اسمها «محلية [9]»."),
+              std::string::npos)
+        << notice;
+    if (way == Way::Changes) {
+      for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
+                               "أعاد المستودع الرئيسي إنشاء الوحدة «7»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد."})
+        EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    }
+    // Taken again, nothing more is said of what was kept.
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(notice, "");
+    ExpectBooksBalance(branch().conn());
 
     // A new item of the main stock takes the name of the branch's own item: refused, naming
     // both and the way out, with nothing changed.
@@ -246,6 +286,41 @@ TEST_P(MainStockRemovals, KitsHoldingKitsAreRefusedWholeByEitherWay) {
               std::string::npos)
         << again;
     EXPECT_EQ(Masters(branch(), "''", "0"), before);
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
+// A new group of the main stock takes the name of a group of the branch's own: refused by
+// either way, naming both groups, the name and what to do, in both languages.
+TEST_P(MainStockRemovals, AGroupOfTheBranchsOwnKeepsItsNameAndTheRefusalNamesBothGroups) {
+  for (const Way way : {Way::Changes, Way::AllItems}) {
+    SCOPED_TRACE(WayName(way));
+    from.reset();
+    to.reset();
+    SetUp();
+    if (!from || !to) GTEST_SKIP();
+    SeedMain();
+    ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+    branch().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (20, 'خاصة', 'Own')");
+    main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (21, 'خاصة', 'Special')");
+    const std::string before = Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id");
+    const std::string english = Take(main(), branch(), way);
+    EXPECT_NE(english.find("which the group 20 already has, so the whole package was refused and nothing was "
+                           "changed. The group 20 is not one the main stock sends: change its group name here, then "
+                           "download again."),
+              std::string::npos)
+        << english;
+    std::string arabic;
+    {
+      TLanguageScope inArabic(true);
+      arabic = Take(main(), branch(), way);
+    }
+    EXPECT_NE(arabic.find("«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. المجموعة 20 ليست مما "
+                          "يرسله المستودع الرئيسي: غيّر اسم المجموعة لها هنا، ثم نزّل من جديد."),
+              std::string::npos)
+        << arabic;
+    EXPECT_NE(arabic.find(" في الحزمة لها اسم المجموعة «خاصة»"), std::string::npos) << arabic;
+    EXPECT_EQ(Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id"), before);
     ExpectBooksBalance(branch().conn());
   }
 }

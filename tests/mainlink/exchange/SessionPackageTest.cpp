@@ -76,14 +76,14 @@ TEST_P(InSession, VoucherImportUsesTheSessionsUserAndStock) {
 
 TEST_P(InSession, StockWriterKeepsItsPositionInTheSettings) {
   side->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (3, 'P1', 0, 0, 4)");
-  const long long last = side->scalar("SELECT Max(P_Id) FROM Items_Stock_Log WHERE Store_Id = 3").AsInteger();
   std::string xml;
   t->run([&] {
     TExpVoucher exp;
     xml = exp.ItemsStock_Export_Rec_gen(3);
   });
   EXPECT_NE(xml, "");
-  EXPECT_EQ(settings->Items_Stock_Log_P_ID, last);
+  EXPECT_EQ(settings->Items_Stock_Log_P_ID,
+            side->scalar("SELECT Max(Seq_Id) FROM Items_Stock_Log WHERE Store_Id = 3").AsInteger());
   settings->Items_Stock_Log_P_ID = 77;
   t->run([&] {
     TExpVoucher exp;

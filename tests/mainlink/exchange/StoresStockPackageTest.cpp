@@ -53,7 +53,12 @@ TEST_P(StoresAndStock, StockOfOneStoreReplacesThatStoreOnly) {
   int position = -1;
   const std::string xml = exp.ItemsStock_Export_Rec_gen(from->ado(), 3, position);
   ASSERT_EQ(exp.ErrorMsg, "");
-  EXPECT_EQ(position, lastOfStore3);
+  // The position is the last stock change the rows hold, of any store: the next changes of
+  // store 3 come after it.
+  EXPECT_EQ(position, from->scalar("SELECT Max(Seq_Id) FROM Items_Stock_Log").AsInteger());
+  EXPECT_EQ(from->scalar("SELECT Seq_Id FROM Items_Stock_Log WHERE Store_Id = 3 AND P_Id = ?", {lastOfStore3}).AsInteger() <=
+                position,
+            true);
   TImportVoucher imp;
   ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(to->ado(), xml)) << imp.ErrorMsg;
   EXPECT_EQ(to->rows(kStock),

@@ -172,3 +172,61 @@ bool SetLastCost(db::Connection& c, const std::string& item, int unit, Currency 
   }
   return static_cast<bool>(c.exec(set, {cost, item, unit}));
 }
+
+void TBoughtPairs::Keep(TPick& held, const TPick& seen) {
+  if (!held.Held || seen.Pair.Factor > held.Pair.Factor ||
+      (seen.Pair.Factor == held.Pair.Factor && seen.Unit < held.Unit)) {
+    held = seen;
+    held.Held = true;
+  }
+}
+
+bool TBoughtPairs::Read(db::Connection& c, const std::optional<std::string>& after, const std::optional<std::string>& upTo,
+                        std::string& error, std::string& sql) {
+  batches_.clear();
+  units_.clear();
+  auto range = [&](const char* column, db::Params& p) {
+    std::string w;
+    if (after) {
+      w += std::string(" AND ") + column + " > ?";
+      p.emplace_back(*after);
+    }
+    if (upTo) {
+      w += std::string(" AND ") + column + " <= ?";
+      p.emplace_back(*upTo);
+    }
+    return w;
+  };
+  // The rows BoughtRow chooses among: a batch's prices with a purchase price, in a unit with a
+  // factor; the item's units with a factor and a last cost.
+  db::Params p;
+  sql = "SELECT p.Item_id, p.Batch_ID, p.Exp_Date, p.Unit_id, p.Purch_Price, o.Qty FROM Items_prices p INNER JOIN "
+        "Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id WHERE p.Purch_Price > 0 AND o.Qty > 0" +
+        range("p.Item_id", p);
+  const auto prices = c.query(sql, p);
+  if (!prices) {
+    error = prices.error;
+    return false;
+  }
+  for (const auto& r : prices.rows) {
+    const TPick seen{{Money(r[4]), Money(r[5])}, static_cast<int>(r[3].AsInteger())};
+    Keep(batches_[{r[0].AsString(), static_cast<int>(r[1].AsInteger()), static_cast<int>(r[2].AsInteger())}], seen);
+  }
+  p.clear();
+  sql = "SELECT o.Item_id, o.Unit_id, o.Cost, o.Qty FROM Items_units o WHERE o.Qty > 0 AND o.Cost > 0" +
+        range("o.Item_id", p);
+  const auto units = c.query(sql, p);
+  if (!units) {
+    error = units.error;
+    return false;
+  }
+  for (const auto& r : units.rows)
+    Keep(units_[r[0].AsString()], {{Money(r[2]), Money(r[3])}, static_cast<int>(r[1].AsInteger())});
+  return true;
+}
+
+TBoughtPairs::TPair TBoughtPairs::Of(const std::string& item, int batch, int exp) const {
+  if (const auto b = batches_.find({item, batch, exp}); b != batches_.end()) return b->second.Pair;
+  if (const auto u = units_.find(item); u != units_.end()) return {u->second.Pair.Cost, Currency{} - u->second.Pair.Factor};
+  return {};
+}

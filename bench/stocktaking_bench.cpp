@@ -326,11 +326,16 @@ void ImportBesideTill(benchmark::State& state) {
     });
     TStocktakingImportResult r;
     Timed(state, [&] {
-      fx.one->event([&] { r = ImportCollectorText(1, 1, text, log); });
+      fx.one->event([&] {
+        // As the screen runs it: a long task under the long limit.
+        db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+        r = ImportCollectorText(1, 1, text, log);
+      });
       return r.Ok;
     });
     done = true;
     saver.join();
+    if (!r.Ok) state.SetLabel(r.Error);
     state.counters["saves"] = saves.load();
     state.counters["saves_refused"] = refusedSaves.load();
     state.counters["save_longest_ms"] = static_cast<double>(longestMs.load());
@@ -358,4 +363,5 @@ BENCHMARK(OpenSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(RefreshSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ResumedAdaptSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ResumedAdaptPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 BENCHMARK_MAIN();

@@ -173,18 +173,18 @@ bool SetLastCost(db::Connection& c, const std::string& item, int unit, Currency 
   return static_cast<bool>(c.exec(set, {cost, item, unit}));
 }
 
-void TBoughtPairs::Keep(TPick& held, const TPick& seen) {
-  if (!held.Held || seen.Pair.Factor > held.Pair.Factor ||
-      (seen.Pair.Factor == held.Pair.Factor && seen.Unit < held.Unit)) {
-    held = seen;
-    held.Held = true;
-  }
+void TBoughtPairs::TPick::Keep(Currency cost, Currency factor, int unit) {
+  if (Held && (factor < Pair.Factor || (factor == Pair.Factor && unit > Unit))) return;
+  Pair = {cost, factor};
+  Unit = unit;
+  Held = true;
 }
 
 bool TBoughtPairs::Read(db::Connection& c, const std::optional<std::string>& after, const std::optional<std::string>& upTo,
                         std::string& error, std::string& sql) {
-  batches_.clear();
-  units_.clear();
+  items_.clear();
+  lastId_ = nullptr;
+  last_ = nullptr;
   auto range = [&](const char* column, db::Params& p) {
     std::string w;
     if (after) {
@@ -197,36 +197,68 @@ bool TBoughtPairs::Read(db::Connection& c, const std::optional<std::string>& aft
     }
     return w;
   };
-  // The rows BoughtRow chooses among: a batch's prices with a purchase price, in a unit with a
-  // factor; the item's units with a factor and a last cost.
+  // The units with a factor: what a price row's unit holds, and the item's last costs.
   db::Params p;
-  sql = "SELECT p.Item_id, p.Batch_ID, p.Exp_Date, p.Unit_id, p.Purch_Price, o.Qty FROM Items_prices p INNER JOIN "
-        "Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id WHERE p.Purch_Price > 0 AND o.Qty > 0" +
-        range("p.Item_id", p);
-  const auto prices = c.query(sql, p);
-  if (!prices) {
-    error = prices.error;
-    return false;
-  }
-  for (const auto& r : prices.rows) {
-    const TPick seen{{Money(r[4]), Money(r[5])}, static_cast<int>(r[3].AsInteger())};
-    Keep(batches_[{r[0].AsString(), static_cast<int>(r[1].AsInteger()), static_cast<int>(r[2].AsInteger())}], seen);
-  }
-  p.clear();
-  sql = "SELECT o.Item_id, o.Unit_id, o.Cost, o.Qty FROM Items_units o WHERE o.Qty > 0 AND o.Cost > 0" +
-        range("o.Item_id", p);
+  // Both lists come in item order (their keys' order), so an item's rows are found together.
+  sql = "SELECT Item_id, Unit_id, Qty, Cost FROM Items_units WHERE Qty > 0" + range("Item_id", p) + " ORDER BY Item_id";
   const auto units = c.query(sql, p);
   if (!units) {
     error = units.error;
     return false;
   }
-  for (const auto& r : units.rows)
-    Keep(units_[r[0].AsString()], {{Money(r[2]), Money(r[3])}, static_cast<int>(r[1].AsInteger())});
+  items_.reserve(units.rows.size());
+  TItem* item = nullptr;
+  const std::string* itemId = nullptr;
+  auto at = [&](const db::Value& id) {
+    if (!itemId || id.AsString() != *itemId) {
+      const auto it = items_.try_emplace(id.AsString()).first;
+      itemId = &it->first;
+      item = &it->second;
+    }
+    return item;
+  };
+  for (const auto& r : units.rows) {
+    TItem& item = *at(r[0]);
+    const TUnit u{static_cast<int>(r[1].AsInteger()), Money(r[2]), Money(r[3])};
+    item.Units.push_back(u);
+    if (u.Cost > Currency{}) item.Costed.Keep(u.Cost, u.Factor, u.Unit);
+  }
+  // The batches' prices with a purchase price, in a unit with a factor.
+  p.clear();
+  sql = "SELECT Item_id, Batch_ID, Exp_Date, Unit_id, Purch_Price FROM Items_prices WHERE Purch_Price > 0" +
+        range("Item_id", p) + " ORDER BY Item_id";
+  const auto prices = c.query(sql, p);
+  if (!prices) {
+    error = prices.error;
+    return false;
+  }
+  itemId = nullptr;
+  for (const auto& r : prices.rows) {
+    TItem& item = *at(r[0]);
+    const int unit = static_cast<int>(r[3].AsInteger());
+    const TUnit* u = nullptr;
+    for (const TUnit& held : item.Units)
+      if (held.Unit == unit) u = &held;
+    if (!u) continue;
+    const int batch = static_cast<int>(r[1].AsInteger()), exp = static_cast<int>(r[2].AsInteger());
+    TBatch* b = nullptr;
+    for (TBatch& held : item.Batches)
+      if (held.Batch == batch && held.Exp == exp) b = &held;
+    if (!b) b = &item.Batches.emplace_back(TBatch{batch, exp, {}});
+    b->Pick.Keep(Money(r[4]), u->Factor, unit);
+  }
   return true;
 }
 
 TBoughtPairs::TPair TBoughtPairs::Of(const std::string& item, int batch, int exp) const {
-  if (const auto b = batches_.find({item, batch, exp}); b != batches_.end()) return b->second.Pair;
-  if (const auto u = units_.find(item); u != units_.end()) return {u->second.Pair.Cost, Currency{} - u->second.Pair.Factor};
-  return {};
+  if (!lastId_ || *lastId_ != item) {
+    const auto it = items_.find(item);
+    if (it == items_.end()) return {};
+    lastId_ = &it->first;
+    last_ = &it->second;
+  }
+  for (const TBatch& b : last_->Batches)
+    if (b.Batch == batch && b.Exp == exp) return b.Pick.Pair;
+  const TPick& costed = last_->Costed;
+  return costed.Held ? TPair{costed.Pair.Cost, Currency{} - costed.Pair.Factor} : TPair{};
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Money.h"
@@ -91,10 +92,10 @@ std::string BoughtCostJoins(const std::string& ItemColumn, const std::string& Ba
 std::string BoughtCostJoinedColumns();
 // The same pair for every batch of a run of items (a window of a whole store's sheet): the
 // items after After (from the first without one) up to and with UpTo (to the last without
-// one). Their price rows and units are read in two ranges of their tables' keys and the pair
+// one). Their units and price rows are read in two ranges of their tables' keys, joined and
 // picked here by BoughtRow's rule (of the batch's units bought, the largest, then the lowest
 // unit number; else the item's largest unit with a last cost, its factor negated), so nothing
-// is sorted or numbered over the database's prices whatever their number.
+// is sorted, numbered or joined over the database's prices whatever their number.
 class TBoughtPairs {
  public:
   struct TPair {
@@ -111,11 +112,26 @@ class TBoughtPairs {
     TPair Pair;
     int Unit = 0;
     bool Held = false;
+    // Keeps the larger unit, then the lower unit number.
+    void Keep(Currency Cost, Currency Factor, int Unit);
   };
-  // Keeps the larger unit, then the lower unit number.
-  static void Keep(TPick& Held, const TPick& Seen);
-  std::map<std::tuple<std::string, int, int>, TPick> batches_;
-  std::map<std::string, TPick> units_;
+  struct TBatch {
+    int Batch = 0, Exp = 0;
+    TPick Pick;
+  };
+  struct TUnit {
+    int Unit = 0;
+    Currency Factor, Cost;
+  };
+  struct TItem {
+    std::vector<TUnit> Units;
+    std::vector<TBatch> Batches;
+    TPick Costed;  // the largest unit with a last cost
+  };
+  std::unordered_map<std::string, TItem> items_;
+  // The item asked about last: a sheet's lines of one item come together.
+  mutable const std::string* lastId_ = nullptr;
+  mutable const TItem* last_ = nullptr;
 };
 
 // The parts from five columns of a row, starting at First (a Null reads as 0).

@@ -10,9 +10,9 @@
 
 namespace {
 
-// Lines of a run: a few thousand rows of the sheet and the price rows of their items, read in
-// a few tens of milliseconds.
-constexpr int kRunLines = 20000;
+// Lines of a run: tens of thousands of the sheet's rows and their items' units and prices, a
+// few megabytes, read in a tenth of a second.
+constexpr int kRunLines = 50000;
 
 }  // namespace
 
@@ -60,7 +60,7 @@ TSheetTotals ReadSheetTotals(db::Connection& c, int store, int sheet) {
       p.emplace_back(*upTo);
     }
     sql = "SELECT Item_id, Batch_id, Exp_date, Qty, Unit_qty, cost, Price FROM Stock_b WHERE Store_id = ? AND "
-          "Trans_id = ?" + range;
+          "Trans_id = ?" + range + " ORDER BY Item_id";
     const auto lines = c.query(sql, p);
     if (!lines) return failed(lines, sql);
     if (!lines.empty() && !bought.Read(c, after, upTo, out.Error, out.Sql)) return out;

@@ -314,8 +314,11 @@ void ImportBesideTill(benchmark::State& state) {
       db::ScopedAnswerLimit limit(std::chrono::seconds(5));
       for (int n = 0; !done; ++n) {
         const auto t = std::chrono::steady_clock::now();
-        const bool ok = static_cast<bool>(
+        // A save: its own unit, committed.
+        bool ok = static_cast<bool>(
             till.conn().exec("UPDATE Stores SET Store_nameE = ? WHERE Store_id = 1", {"Main " + std::to_string(n)}));
+        ok = ok && till.conn().commit();
+        if (!ok && till.conn().inUnitOfWork()) till.conn().rollback();
         const long long ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count();
         longestMs = std::max(longestMs.load(), ms);

@@ -14,12 +14,14 @@
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
+#include "engines/stock/SheetValue.h"
 #include "engines/stock/Stock.h"
 #include "engines/stock/StoppedTexts.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
@@ -73,6 +75,14 @@ TStocktakingPicker& groupPicker() {
 TStocktakingPicker& vendorPicker() {
   static TStocktakingPicker picker;
   return picker;
+}
+
+// The task of that very name was cut short (CutTasks reads names by their beginning: the fill
+// of sheet 1 would else also name sheet 12's).
+bool cut(db::Connection& c, const std::string& task) {
+  for (const std::string& t : CutTasks(c, task))
+    if (t == task) return true;
+  return false;
 }
 
 bool plainSpace(const ui::KeyEvent& k) { return k.key == " " && !k.shift && !k.ctrl && !k.alt; }
@@ -191,9 +201,10 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   if (auto* print = dynamic_cast<ui::Button*>(findComponent("btnPrint"))) print->OnClick = [this] { Print(); };
   if (auto* addButton = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1")))
     addButton->OnClick = [this] {
-      // Another stocktaking only from one that has lines.
+      // A new stocktaking not saved yet is the new one. A saved one without lines (a collector's
+      // file refused, its fill not begun) stays, as it would were the screen closed: New goes on
+      // to the next.
       if (Header().State() == db::DatasetState::Insert) return;
-      if (HasDocument() && !HasLines(CurrentKey())) return;
       Header().Append();
     };
   if (auto* del = dynamic_cast<ui::Button*>(findComponent("btnDel_db1")))
@@ -494,6 +505,7 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
 
 void TStockTaking::DocumentChanged() {
   if (Lines().CommandText() != linesStatement()) reopenLines();
+  totalsShown_ = false;
   showTotalsAtEventEnd();
   showCutWork();
 }
@@ -512,7 +524,8 @@ void TStockTaking::showTotalsAtEventEnd() {
     later([failed](TDocumentScreen& f) {
       auto& t = static_cast<TStockTaking&>(f);
       t.totalsAsked_ = false;
-      if (!failed) t.showTotals();
+      // Shown already since the sheet last changed (a long task shows them under its limit).
+      if (!failed && !t.totalsShown_) t.showTotals();
     });
   });
 }
@@ -532,8 +545,10 @@ void TStockTaking::showCutWork() {
       text = StocktakingPostingRuns(k.Store_id, k.Trans_id)
                  ? StocktakingPostingNowText()
                  : StocktakingStoppedText(FieldInt(Header().FieldByName("V_Serial_id")));
-    } else if (!IsPosted() && !CutTasks(*conn->Db(), FillTaskName(k)).empty()) {
+    } else if (!IsPosted() && cut(*conn->Db(), FillTaskName(k))) {
       text = fillCutText(false);
+    } else if (!IsPosted() && cut(*conn->Db(), CollectorImportTaskName(k.Store_id, k.Trans_id))) {
+      text = CollectorImportCutText();
     }
   }
   SetCutWorkText(text);
@@ -551,8 +566,9 @@ bool TStockTaking::ShowCutWork() {
   std::vector<int> sheets;
   if (posting)
     for (const auto& row : posting.rows) sheets.push_back(static_cast<int>(row[0].AsInteger()));
-  for (const auto& task : CutTasks(*conn->Db(), "StocktakingFill " + std::to_string(store) + "/"))
-    sheets.push_back(StrToIntDef0(task.substr(task.find('/') + 1)));
+  for (const char* kind : {"StocktakingFill ", "StocktakingImport "})
+    for (const auto& task : CutTasks(*conn->Db(), kind + std::to_string(store) + "/"))
+      sheets.push_back(StrToIntDef0(task.substr(task.find('/') + 1)));
   for (const int sheet : sheets) {
     // A sheet deleted since keeps the new one the screen opened on.
     const auto held = conn->Db()->query("SELECT 1 FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", {store, sheet});
@@ -568,17 +584,17 @@ void TStockTaking::showTotals() {
   const TDocumentKey k = CurrentKey();
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() && k.Trans_id > 0) {
-    const auto r = conn->Db()->query(
-        "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0) FROM Stock_b WHERE Store_id = ? AND Trans_id = ?",
-        {k.Store_id, k.Trans_id});
-    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
-      // The count at cost, line by line as the print values it.
-      purch = documents::MoneyText(StoredLinesAtCost("Qty", static_cast<std::size_t>(r.rows[0][0].AsInteger())).Sum);
-      sales = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
+    // Each line valued as its print values it, whatever the sheet's size.
+    const TSheetTotals t = ReadSheetTotals(*conn->Db(), k.Store_id, k.Trans_id);
+    if (!t.Ok) RaiseDatabaseReadError(t.Error, t.Sql);
+    if (t.Lines > 0) {
+      purch = documents::MoneyText(t.AtCost);
+      sales = documents::MoneyText(t.AtPrice);
     }
   }
   lblPurch_->Caption = purch;
   lblSales_->Caption = sales;
+  totalsShown_ = true;
 }
 
 std::string TStockTaking::TotalPurchText() const { return lblPurch_->Caption.pick(false); }
@@ -665,13 +681,22 @@ void TStockTaking::ImportText(const std::string& text) {
   TMyCallBack_ progress;
   const TStocktakingImportResult r = ImportCollectorText(k.Store_id, k.Trans_id, text, CollectorLogPath(folder, k.Store_id, k.Trans_id),
                                                          [&progress](const std::string& step) { progress.Execute(step); });
+  if (r.Stopped) {
+    // Part of the file is on the sheet: the sheet is shown as it was left, with how to go on.
+    reopenLines();
+    showTotals();
+    showCutWork();
+  }
   if (!r.Ok) RaiseError(r.Error, this);
   importRead_ = r.Read;
   importRejected_ = r.Rejected;
-  lblImport_->Caption = ui::BiStr("تمت قراءة " + std::to_string(r.Read) + "، مرفوض " + std::to_string(r.Rejected),
-                                  "Read " + std::to_string(r.Read) + ", rejected " + std::to_string(r.Rejected));
+  const std::string read = std::to_string(r.Read), rejected = std::to_string(r.Rejected);
+  lblImport_->Caption = r.Resumed ? ui::BiStr("تمت قراءة " + read + "، مرفوض " + rejected + " (تابعت القراءة من حيث توقفت)",
+                                              "Read " + read + ", rejected " + rejected + " (went on where it had stopped)")
+                                  : ui::BiStr("تمت قراءة " + read + "، مرفوض " + rejected, "Read " + read + ", rejected " + rejected);
   reopenLines();
   showTotals();
+  showCutWork();
 }
 
 std::string TStockTaking::fillCutText(bool refused) {
@@ -720,7 +745,15 @@ void TStockTaking::Convert() {
     RefreshDocument();
     throw;
   }
+  // The posting is committed whole, however it ran (at once, or going on after a cut): the
+  // sheet is shown posted, its totals read under the same long limit, so no read after the
+  // posting can turn what it did into a failure, and the words say what it did.
   OperationDone(ReplaceStr(Fx.GetItem(9), "@", std::to_string(number), 0));
+  try {
+    showTotals();
+  } catch (const ui::Abort&) {
+    // The totals could not be read, which the box said; the posting stands.
+  }
 }
 
 // ---------------------------------------------------------------------------------------

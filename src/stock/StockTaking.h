@@ -138,6 +138,7 @@ class TStockTaking : public TStockVoucher {
   std::unique_ptr<db::Dataset> stores_;
   int importRead_ = 0, importRejected_ = 0;
   bool totalsAsked_ = false;  // showTotalsAtEventEnd is waiting for the event's end
+  bool totalsShown_ = false;  // the totals shown are the sheet's since it last changed
 };
 
 // The action "StockTaking", the screen key "Stock_Taking" and its titles.

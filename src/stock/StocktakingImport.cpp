@@ -5,7 +5,9 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <tuple>
@@ -18,6 +20,8 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/QuotedText.h"
 #include "frame/data/SessionConn.h"
+#include "frame/data/TaskMarks.h"
+#include "platform/db/LongTask.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
 #include "platform/db/Money.h"
@@ -85,14 +89,47 @@ struct TKey {
   std::string item;
   int batch = 0, exp = 0;
   bool operator<(const TKey& o) const { return std::tie(item, batch, exp) < std::tie(o.item, o.batch, o.exp); }
+  bool operator<=(const TKey& o) const { return !(o < *this); }
 };
 
-struct TLine {
-  int unit = 0;
-  Currency unitQty, qty;
-  bool stored = false, changed = false;
-  Currency cost, price;
+// What the file counted of one key, and what a new line of it needs.
+struct TCount {
+  Currency qty;
+  int lines = 0;  // the file's lines that count it
+  bool switchToDates = false;  // the item had no dates and the file gave it a batch or expiry
+  int baseUnit = 0, countUnit = 0;
 };
+
+// Keys written per slice: the reads and writes of a couple of thousand counted batches, a
+// fraction of a second.
+constexpr int kSliceKeys = 2000;
+
+// The file's identity in the mark: the same file read again goes on where it stopped.
+std::string fileHash(const std::string& text) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char ch : text) {
+    h ^= ch;
+    h *= 1099511628211ull;
+  }
+  return std::to_string(h) + "/" + std::to_string(text.size());
+}
+
+// The mark's note: the file, then the last key written (its item last: a code may hold
+// anything but a line break).
+std::string progressNote(const std::string& hash, const TKey& k) {
+  return hash + "\n" + std::to_string(k.batch) + "\n" + std::to_string(k.exp) + "\n" + k.item;
+}
+
+// The last key written of the file noted, when the note is of that file.
+std::optional<TKey> resumeAfter(const std::string& note, const std::string& hash) {
+  std::stringstream in(note);
+  std::string h, batch, exp, item;
+  if (!std::getline(in, h) || h != hash || !std::getline(in, batch) || !std::getline(in, exp)) return std::nullopt;
+  std::getline(in, item, '\0');
+  long long b = 0, e = 0;
+  if (!wholeNumber(batch, b) || !wholeNumber(exp, e) || !fits(b) || !fits(e)) return std::nullopt;
+  return TKey{item, static_cast<int>(b), static_cast<int>(e)};
+}
 
 }  // namespace
 
@@ -100,6 +137,17 @@ std::string CollectorLogPath(const std::string& folder, int store, int trans) {
   std::string f = folder;
   if (!f.empty() && f.back() != '/') f += '/';
   return f + std::to_string(store) + "_" + std::to_string(trans) + ".Tx11t";
+}
+
+std::string CollectorImportTaskName(int store, int trans) {
+  return "StocktakingImport " + std::to_string(store) + "/" + std::to_string(trans);
+}
+
+std::string CollectorImportCutText() {
+  return LangText("توقفت قراءة ملف الجرد قبل نهايتها. الكميات المقروءة حتى الآن محفوظة؛ اقرأ الملف نفسه ثانية "
+                  "(«قراءة ملف») لمتابعة القراءة من حيث توقفت دون أن تضاف كمية مرتين.",
+                  "The reading of a collector's file stopped before its end. The counts read so far are saved; read "
+                  "the same file again (Read file) to go on where it stopped, without adding any count twice.");
 }
 
 TStocktakingImportResult ImportCollectorText(int store, int trans, const std::string& text, const std::string& logPath,
@@ -121,18 +169,6 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     return res;
   };
 
-  // The stocktaking's lines, by item, batch and expiry (the first unit counted of each).
-  std::map<TKey, TLine> lines;
-  const auto r = c.query("SELECT Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty FROM Stock_b "
-                         "WHERE Store_id = ? AND Trans_id = ? ORDER BY Item_id, Batch_id, Exp_date, Unit_id",
-                         {store, trans});
-  if (!r) return fail(refused(r.error));
-  for (const auto& row : r.rows) {
-    TKey k{row[0].AsString(), static_cast<int>(row[1].AsInteger()), static_cast<int>(row[2].AsInteger())};
-    if (lines.count(k)) continue;
-    lines[k] = {static_cast<int>(row[3].AsInteger()), ValueMoney(row[4]), ValueMoney(row[5]), true, false, {}, {}};
-  }
-
   std::vector<std::string> fileLines;
   {
     std::stringstream in(text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? text.substr(kByteOrderMark.size())
@@ -140,14 +176,12 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     std::string l;
     while (std::getline(in, l)) fileLines.push_back(l);
   }
-  if (progress) progress("Reset:" + std::to_string(fileLines.size()));
-  std::ofstream log;
-  auto logLine = [&](const std::string& s) {
-    if (!log.is_open()) log.open(logPath, std::ios::app);
-    log << s << "\r\n";
-    log.flush();
-  };
+  // Each line is read, then written: the bar runs over both.
+  if (progress) progress("Reset:" + std::to_string(2 * fileLines.size()));
 
+  // First the whole file is read and placed, writing nothing.
+  std::map<TKey, TCount> counts;
+  std::vector<std::string> rejectedLog;
   int number = 0;
   for (std::string line : fileLines) {
     ++number;
@@ -224,12 +258,14 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     if (known && !it) return lineError(refused(it.error));
     if (!known || it.empty()) {
       ++res.Rejected;
-      logLine("Barcode:" + item + ",StrLine:" + line);
+      rejectedLog.push_back("Barcode:" + item + ",StrLine:" + line);
       continue;
     }
     bool dated = !it.rows[0][0].isNull() && it.rows[0][0].AsInteger() != 0;
+    bool switchToDates = false;
     if (!dated && (batch > 0 || exp > 0)) {
-      if (const auto u = c.exec("UPDATE Items SET Use_date = 1 WHERE Item_id = ?", {item}); !u) return lineError(refused(u.error));
+      // An earlier line of the file may have given the item its dates already.
+      switchToDates = true;
       dated = true;
     }
     if (!dated) batch = exp = 0;
@@ -253,44 +289,122 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
         }
       }
     }
-
-    const TKey key{item, batch, exp};
-    auto found = lines.find(key);
-    if (found != lines.end()) {
-      found->second.qty += qty;
-      found->second.changed = true;
-      continue;
-    }
-    TLine l;
-    const int baseUnit = ValueInt(it.rows[0][1]);
-    const int countUnit = ValueInt(it.rows[0][2]);
-    l.unit = countUnit > 0 ? countUnit : baseUnit;
-    const auto f2 = c.query("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, l.unit});
-    if (!f2) return lineError(refused(f2.error));
-    l.unitQty = f2.empty() || f2.scalar().isNull() ? Currency::fromInt(1) : f2.scalar().AsCurrency();
-    l.qty = qty;
-    l.changed = true;
-    GetItemPrices(item, l.unit, batch, exp, l.cost, l.price);
-    lines.emplace(key, l);
+    TCount& counted = counts[TKey{item, batch, exp}];
+    counted.qty += qty;
+    ++counted.lines;
+    counted.switchToDates = counted.switchToDates || switchToDates;
+    counted.baseUnit = ValueInt(it.rows[0][1]);
+    counted.countUnit = ValueInt(it.rows[0][2]);
   }
 
-  // The counted keys written back with their book quantity and difference.
-  for (const auto& [k, l] : lines) {
-    if (!l.changed) continue;
+  // The same file's import cut short goes on after the last key it wrote; its rejected
+  // codes are logged already.
+  const std::string task = CollectorImportTaskName(store, trans);
+  const std::string hash = fileHash(text);
+  const std::optional<TKey> after = resumeAfter(TaskProgressNote(c, task), hash);
+  res.Resumed = after.has_value();
+  if (!res.Resumed && !rejectedLog.empty()) {
+    std::ofstream log(logPath, std::ios::app);
+    for (const std::string& l : rejectedLog) log << l << "\r\n";
+  }
+  auto next = after ? counts.upper_bound(*after) : counts.begin();
+  // The lines that write nothing (blank, rejected) and those a cut run wrote are done.
+  std::size_t toWrite = 0;
+  for (auto k = next; k != counts.end(); ++k) toWrite += static_cast<std::size_t>(k->second.lines);
+  if (progress && fileLines.size() > toWrite) progress("Update:" + std::to_string(fileLines.size() - toWrite));
+
+  // Then the counted keys are written with their book quantity and difference, a slice at a
+  // time.
+  auto write = [&](const TKey& k, const TCount& n, std::string& why) {
+    if (n.switchToDates) {
+      if (const auto u = c.exec("UPDATE Items SET Use_date = 1 WHERE Item_id = ? AND (Use_date IS NULL OR Use_date = 0)",
+                                {k.item});
+          !u) {
+        why = u.error;
+        return false;
+      }
+    }
+    const auto held = c.query("SELECT Unit_id, Unit_qty, Qty FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND "
+                              "Item_id = ? AND Batch_id = ? AND Exp_date = ? ORDER BY Unit_id LIMIT 1",
+                              {store, trans, k.item, k.batch, k.exp});
     const auto b = c.query("SELECT Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? "
                            "AND Exp_date = ?",
                            {store, k.item, k.batch, k.exp});
-    if (!b) return fail(refused(b.error));
+    if (!held || !b) {
+      why = !held ? held.error : b.error;
+      return false;
+    }
     const Currency book = b.empty() || b.scalar().isNull() ? Currency{} : b.scalar().AsCurrency();
-    const Currency diff = book - l.qty.mul(l.unitQty, db::Rounding::HalfEven);
-    const auto w =
-        l.stored ? c.exec("UPDATE Stock_b SET Qty = ?, Qty_Stock = ?, Difference = ? WHERE Store_id = ? AND Trans_id = ? "
-                          "AND Item_id = ? AND Batch_id = ? AND Exp_date = ? AND Unit_id = ?",
-                          {l.qty, book, diff, store, trans, k.item, k.batch, k.exp, l.unit})
-                 : c.exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, "
-                          "Qty_Stock, Difference, cost, Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          {store, trans, k.item, k.batch, k.exp, l.unit, l.unitQty, l.qty, book, diff, l.cost, l.price});
-    if (!w) return fail(k.item + ": " + refused(w.error));
+    db::ExecResult w;
+    if (!held.empty()) {
+      // A key the sheet counts already: the file's count is added in the line's unit.
+      const int unit = ValueInt(held.rows[0][0]);
+      const Currency unitQty = ValueMoney(held.rows[0][1]);
+      const Currency qty = ValueMoney(held.rows[0][2]) + n.qty;
+      w = c.exec("UPDATE Stock_b SET Qty = ?, Qty_Stock = ?, Difference = ? WHERE Store_id = ? AND Trans_id = ? "
+                 "AND Item_id = ? AND Batch_id = ? AND Exp_date = ? AND Unit_id = ?",
+                 {qty, book, book - qty.mul(unitQty, db::Rounding::HalfEven), store, trans, k.item, k.batch, k.exp, unit});
+    } else {
+      const int unit = n.countUnit > 0 ? n.countUnit : n.baseUnit;
+      const auto f2 = c.query("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {k.item, unit});
+      if (!f2) {
+        why = f2.error;
+        return false;
+      }
+      const Currency unitQty = f2.empty() || f2.scalar().isNull() ? Currency::fromInt(1) : f2.scalar().AsCurrency();
+      Currency cost, price;
+      GetItemPrices(k.item, unit, k.batch, k.exp, cost, price);
+      w = c.exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, "
+                 "Qty_Stock, Difference, cost, Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {store, trans, k.item, k.batch, k.exp, unit, unitQty, n.qty, book,
+                  book - n.qty.mul(unitQty, db::Rounding::HalfEven), cost, price});
+    }
+    if (!w) why = w.error;
+    return static_cast<bool>(w);
+  };
+
+  TTaskRun run(c, task);
+  const int perSlice = db::SliceRows(kSliceKeys);
+  bool written = false;  // a slice of this run is committed
+  std::string failedItem, databaseText, commitError;
+  const db::SliceEnd end = db::RunSlices(
+      c,
+      [&] {
+        if (next == counts.end()) return db::SliceEnd::Done;
+        auto last = next;
+        for (int i = 1; i < perSlice && std::next(last) != counts.end(); ++i) ++last;
+        // The note first: the slice holds the sheet's lock from its start, and a cut after
+        // its commit goes on after its last key.
+        if (!NoteTaskProgress(c, task, progressNote(hash, last->first))) {
+          databaseText = c.lastError();
+          return db::SliceEnd::Failed;
+        }
+        int lines = 0;
+        for (auto k = next;; ++k) {
+          if (!write(k->first, k->second, databaseText)) {
+            failedItem = k->first.item;
+            return db::SliceEnd::Failed;
+          }
+          lines += k->second.lines;
+          if (k == last) break;
+        }
+        next = std::next(last);
+        written = true;
+        if (progress) progress("Update:" + std::to_string(lines));
+        return next == counts.end() ? db::SliceEnd::Done : db::SliceEnd::More;
+      },
+      commitError);
+  if (end == db::SliceEnd::Done) {
+    run.Ended();
+    return res;
   }
-  return res;
+  // The database's own words go to the log; the user reads what it means for the sheet.
+  const std::string why = refused(commitError.empty() ? databaseText : commitError);
+  if (!written && !res.Resumed) {
+    // Nothing of the file is on the sheet: read again, it starts from its first line.
+    run.Ended();
+    return fail((failedItem.empty() ? std::string() : failedItem + ": ") + why);
+  }
+  res.Stopped = true;
+  return fail(why + "\r\n" + CollectorImportCutText());
 }

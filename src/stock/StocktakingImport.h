@@ -11,17 +11,30 @@ struct TStocktakingImportResult {
   bool Ok = true;
   int Read = 0;      // lines processed (blank lines and empty codes are not)
   int Rejected = 0;  // lines with no quantity or a code that names no item
-  std::string Error;  // why a line ended the import (Ok false)
+  bool Resumed = false;  // the same file's import had stopped part way: it went on there
+  bool Stopped = false;  // not Ok after part of the file was written (Error says how to go on)
+  std::string Error;  // why the import ended (Ok false)
 };
 
-// Imports Text into the stocktaking (Store_id, Trans_id) on the session's connection,
-// inside the caller's unit of work: a line that ends the import (a quantity that is not a
-// number, a write that fails) leaves the whole run to be rolled back, and the error names
-// the line. Rejected codes are appended to LogPath as "Barcode:" + code + ",StrLine:" +
-// line. Progress hears "Reset:<lines>" once and "Update:1" per line.
+// Imports Text into the stocktaking (Store_id, Trans_id) on the session's connection, as a
+// long task. The whole file is read and each of its lines placed first, writing nothing: a
+// line that cannot be read (a quantity that is not a number, a batch past its column) refuses
+// the file whole, naming the line. Then the counted keys are written a slice at a time in the
+// order of their key, each slice a unit of its own, so other sessions' saves go through
+// between two slices. The run marks its sheet (frame/data/TaskMarks.h) with the file and the
+// last key written: an import cut short (the server stopped, a write refused) is said when the
+// screen opens, and the same file read again goes on after that key, so no count is added
+// twice; any other file is read from its start. Rejected codes are appended to LogPath as
+// "Barcode:" + code + ",StrLine:" + line, once per file. Progress hears "Reset:<lines +
+// keys>" once, "Update:1" per line read and "Update:<keys>" per slice written.
 TStocktakingImportResult ImportCollectorText(int Store_id, int Trans_id, const std::string& Text,
                                              const std::string& LogPath,
                                              const std::function<void(const std::string&)>& Progress = {});
+
+// The name of a sheet's import among the long tasks' marks.
+std::string CollectorImportTaskName(int Store_id, int Trans_id);
+// Said on the sheet when an import of it was cut short, in the session's language.
+std::string CollectorImportCutText();
 
 // The log file of a stocktaking: "<store>_<number>.Tx11t" in Folder.
 std::string CollectorLogPath(const std::string& Folder, int Store_id, int Trans_id);

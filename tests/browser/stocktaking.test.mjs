@@ -5,7 +5,8 @@
 // counts Aspirin in boxes on a new stocktaking, prints it and converts it: the adjustment
 // values each piece at its share of the box. A whole store's sheet of four thousand lines then
 // prints and goes to a spreadsheet page by page, its progress shown as it goes. Last, capsules
-// of a batch bought in boxes of 28 are counted and shown at what their boxes cost, to the cent.
+// of a batch bought in boxes of 28 are counted and shown at what their boxes cost, to the cent,
+// and after a refused collector file New starts the next sheet.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -270,6 +271,31 @@ test('260 capsules of a batch bought in boxes of 28 at 18.80 are counted at 174.
   assert.equal(await comp('StockTaking', 'lblTotalSales').textContent(), '247.00');
   // The grid draws its rows on the next frame, after the labels change.
   await until(async () => Number(await cell(0, 'TotalPurch').textContent()) === 174.57);
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('after a refused collector file, New starts the next sheet', async () => {
+  // Sheet 5, saved; a file whose quantity is no number is refused whole.
+  await comp('StockTaking', 'btnAdd_db1').click();
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '5');
+  await comp('StockTaking', 'btnReadFile').click();
+  await form('OpenFileDialog').waitFor();
+  await comp('OpenFileDialog', 'upFile').locator('input[type=file]').setInputFiles(
+    { name: 'count.txt', mimeType: 'text/plain', buffer: Buffer.from('A1,two\n') });
+  await comp('OpenFileDialog', 'upFile').getByRole('button', { name: 'Upload' }).click();
+  const refused = box().filter({ hasText: 'Line 1 (A1,two): The quantity is not a number.' });
+  await refused.waitFor();
+  await page.keyboard.press('Enter');
+  await refused.waitFor({ state: 'detached' });
+  assert.equal(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 5;'), '0');
+
+  // New starts sheet 6.
+  await comp('StockTaking', 'btnAdd_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '0');
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '6');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

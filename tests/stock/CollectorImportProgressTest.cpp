@@ -90,7 +90,8 @@ TEST_P(CollectorImportProgress, ABigFileEndsWithItsCountsShownAndFewProgressUpda
   const std::size_t sent = progress.size() - progressBefore;
   EXPECT_LE(sent, static_cast<std::size_t>(4 * seconds + 3)) << seconds << " s";
   ASSERT_GE(sent, 2u);
-  EXPECT_NE(progress[progress.size() - 2].find("\"pos\":20000"), std::string::npos) << progress[progress.size() - 2];
+  // Each line read, then written: the bar's end is twice the lines.
+  EXPECT_NE(progress[progress.size() - 2].find("\"pos\":40000"), std::string::npos) << progress[progress.size() - 2];
   EXPECT_NE(progress.back().find("\"done\":true"), std::string::npos);
 
   // 5,000 lines of A counted 1 = 5,000; 5,000 lines of B counted 2 = 10,000.

@@ -22,10 +22,14 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/LookupCombo.h"
+#include "reports/kit/ReportKit.h"
+#include "reports/prints/DocumentPrints.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockTaking.h"
 #include "stock/StocktakingFill.h"
+#include "stock/StocktakingImport.h"
 #include "support/ExpectBooksBalance.h"
 #include "support/SaveBesideTask.h"
 
@@ -434,6 +438,69 @@ TEST_P(Stocktaking, AWholeStoresSheetIsReadAWindowAtATimeAndValuedAsItsPrintValu
 // Work that runs past the answer limit of a person's event, on a database that answers, is
 // said as work that took too long, in the session's language; the line the event saved first
 // is not kept.
+// The screen's totals and the print's are one figure to the cent: each line valued at what
+// its batch was bought at (of the units bought, the largest, then the lowest number; an item
+// never bought by its largest unit's last cost) and summed. P's batches: 1 bought by the box of
+// 12 at 18.80, counted 7 pieces at 1.5667: 7 x 18.80 / 12 = 10.9667; 2 bought by the box and
+// by the piece, counted 3 boxes at 18.80: 56.40; 3 by the box at 18.00 and the carton of 144
+// at 200.00, counted 10 pieces at 1.3889: the carton's 10 x 200 / 144 = 13.8889 (never
+// 10 x 1.3889 = 13.889); 4 by two units of 12 (box at 18.50, pack at 19.00), counted 12
+// pieces at 1.5417: the box's 18.50. Q never bought by batch, its box of 10 costing 3.40: 9
+// pieces at 0.34 are 9 x 3.40 / 10 = 3.06; 2.5 pieces at a typed 0.35 are 0.875. At cost
+// 103.6906; at price 7 x 2 + 3 x 30 + 10 x 2.5 + 12 x 2.6 + 9 x 0.5 + 2.5 x 1.3333 (3.3333) =
+// 168.0333.
+TEST_P(Stocktaking, TheScreensTotalsAreThePrintsToTheCent) {
+  seed->item("P", "Paracetamol");
+  seed->unit("P", 1, "1", "1.5", "2");
+  seed->unit("P", 2, "12", "20", "24");
+  seed->unit("P", 3, "144", "210", "288");
+  seed->unit("P", 4, "12", "21", "24");
+  seed->item("Q", "Quinine");
+  seed->unit("Q", 1, "1", "0.35", "0.5");
+  seed->unit("Q", 2, "10", "3.40", "5");
+  seed->exec("UPDATE Items SET Use_date = 1");
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+             "('P', 2, 1, 20270131, 18.80, 24), ('P', 2, 2, 20270131, 18.80, 24), ('P', 1, 2, 20270131, 2, 2), "
+             "('P', 2, 3, 20270131, 18.00, 24), ('P', 3, 3, 20270131, 200, 288), ('P', 4, 4, 20270131, 19, 24), "
+             "('P', 2, 4, 20270131, 18.50, 24)");
+  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 42, 20260115, 0)");
+  seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, Difference, "
+             "cost, Price, Unit_qty) VALUES "
+             "(1, 42, 'P', 1, 1, 20270131, 7, 7, 0, 1.5667, 2, 1), (1, 42, 'P', 2, 2, 20270131, 3, 36, 0, 18.80, 30, 12), "
+             "(1, 42, 'P', 1, 3, 20270131, 10, 10, 0, 1.3889, 2.5, 1), (1, 42, 'P', 1, 4, 20270131, 12, 12, 0, 1.5417, 2.6, 1), "
+             "(1, 42, 'Q', 1, 0, 0, 9, 9, 0, 0.34, 0.5, 1), (1, 42, 'Q', 1, 5, 20270131, 2.5, 2.5, 0, 0.35, 1.3333, 1)");
+  TStockTaking* f = one->open<TStockTaking>(false);
+  ASSERT_NE(f, nullptr);
+  // Read a whole run of items at a time, and one item a run: the same figures.
+  for (int run : {0, 1}) {
+    SCOPED_TRACE(run);
+    db::SetSliceRows(run);
+    ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, 42}); })) << one->lastMessage();
+    EXPECT_EQ(f->TotalPurchText(), "103.69");
+    EXPECT_EQ(f->TotalSalesText(), "168.03");
+  }
+  db::SetSliceRows(0);
+
+  static const bool registered = [] {
+    RegisterDocumentPrints();
+    return true;
+  }();
+  (void)registered;
+  const stocktest::TestDatabase* d = database.get();
+  reportkit::ReportSession printing({.store = 1, .connect = [d] { return d->connect(); }});
+  ASSERT_TRUE(printing.available());
+  const reportkit::ReportRun print = reportkit::RunPrint(printing, [] { PrintStocktaking({1, 42}); });
+  ASSERT_TRUE(print.shown()) << (print.messages.empty() ? "" : print.messages[0]);
+  // The print's totals: the difference at price and at cost, then the count at price and at
+  // cost, as the screen shows them.
+  std::vector<std::string> totals;
+  if (const std::size_t at = print.text.rfind("Totals"); at != std::string::npos) {
+    std::istringstream words(print.text.substr(at + 6));
+    for (std::string w; totals.size() < 4 && words >> w;) totals.push_back(w);
+  }
+  EXPECT_EQ(totals, (std::vector<std::string>{"0.00", "0.00", "168.03", "103.69"})) << print.text;
+}
+
 TEST_P(Stocktaking, WorkPastTheAnswerLimitIsSaidAsTooLongInTheSessionsLanguage) {
   TStockTaking* f = open();
   ASSERT_NE(f, nullptr);
@@ -579,6 +646,105 @@ TEST_P(Stocktaking, CollectorFileRefusedByTheDatabase) {
   EXPECT_EQ(box.find("Items_Barcode"), std::string::npos) << box;
   EXPECT_EQ(box.find("Items_barcode"), std::string::npos) << box;
   EXPECT_EQ(snapshot(), before);
+}
+
+// A collector's file is written a slice of counted batches at a time: a till's save made
+// while it runs goes through between two slices (had the import kept one unit, SQLite's write
+// lock would hold the save past its limit), and the counts come out as one run's.
+TEST_P(Stocktaking, CollectorFileIsWrittenInSlicesThatLetATillSave) {
+  seed->item("D", "Dressing");
+  seed->unit("D", 1, "1");
+  seed->item("E", "Eye drops");
+  seed->unit("E", 1, "1");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  const int id = f->CurrentKey().Trans_id;
+  stocktest::StockSession till(*database);
+  db::SetSliceRows(2);  // B and C, D and E
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    ++between;
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
+    till.exec("UPDATE Stores SET Store_nameE = ? WHERE Store_id = 2", {"Till " + std::to_string(between)});
+  });
+  ASSERT_TRUE(one->event([&] { f->ImportText("E,1\nB,2\nC,3\nD,4\nB,0.5\nZZZ,1\n"); })) << one->lastMessage();
+  EXPECT_EQ(between, 1);
+  EXPECT_EQ(one->scalar("SELECT Store_nameE FROM Stores WHERE Store_id = 2").AsString(), "Till 1");
+  EXPECT_EQ(f->ImportRead(), 6);
+  EXPECT_EQ(f->ImportRejected(), 1);
+  const auto lines = one->s.conn().query(
+      "SELECT Item_id, Qty, Qty_Stock, Difference FROM Stock_b WHERE Trans_id = ? ORDER BY Item_id", {id});
+  std::string text;
+  for (const auto& r : lines.rows)
+    text += r[0].AsString() + " " + r[1].AsCurrency().toString() + " " + r[2].AsCurrency().toString() + " " +
+            r[3].AsCurrency().toString() + "|";
+  // B holds 2.5 and is counted 2.5; C, D and E hold nothing.
+  EXPECT_EQ(text, "B 2.5 2.5 0|C 3 0 -3|D 4 0 -4|E 1 0 -1|");
+  EXPECT_EQ(f->CutWorkText(), "");
+}
+
+// An import cut short after its first slice (the server stopped): the sheet says so when the
+// screen opens again, and the same file read again adds only what the cut run had not
+// written; another file is read from its start.
+TEST_P(Stocktaking, CollectorFileCutShortIsSaidAndReadingItAgainCompletesIt) {
+  RegisterStockTaking();
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  const int id = f->CurrentKey().Trans_id;
+  const std::string file = "B,2\nC,3\nB,1\nZZZ,1\n";
+  db::SetSliceRows(1);  // B, then C
+  db::SetBetweenSlicesHook([] { throw std::runtime_error("the server stopped"); });
+  EXPECT_FALSE(one->event([&] { f->ImportText(file); }));
+  db::SetBetweenSlicesHook(nullptr);
+  auto counted = [&] {
+    std::string out;
+    for (const auto& r : one->s.conn()
+                             .query("SELECT Item_id, Qty FROM Stock_b WHERE Trans_id = ? ORDER BY Item_id", {id})
+                             .rows)
+      out += r[0].AsString() + " " + r[1].AsCurrency().toString() + "|";
+    return out;
+  };
+  EXPECT_EQ(counted(), "B 3|");
+
+  DocSession two(*database);
+  two.settings->UseExpireDate = true;
+  two.t->run([] { CallProc("StockTaking"); });
+  TStockTaking* g = nullptr;
+  two.t->run([&] { g = OpenDocumentScreen<TStockTaking>(); });
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CurrentKey().Trans_id, id) << "the sheet cut short is the one shown";
+  EXPECT_EQ(g->CutWorkText(), "The reading of a collector's file stopped before its end. The counts read so far are "
+                              "saved; read the same file again (Read file) to go on where it stopped, without adding "
+                              "any count twice.");
+  ASSERT_TRUE(two.event([&] { g->ImportText(file); })) << two.lastMessage();
+  EXPECT_EQ(counted(), "B 3|C 3|") << "B is not counted twice";
+  EXPECT_EQ(two.t->comp<ui::Label>(*g, "lblImport").Caption.en, "Read 4, rejected 1 (went on where it had stopped)");
+  EXPECT_EQ(g->CutWorkText(), "");
+  std::ifstream log(logDir / ("1_" + std::to_string(id) + ".Tx11t"));
+  std::stringstream logText;
+  logText << log.rdbuf();
+  EXPECT_EQ(logText.str(), "Barcode:ZZZ,StrLine:ZZZ,1\r\n") << "the rejected code is logged once";
+  // Read again once it is whole, the file counts again, as any file does.
+  ASSERT_TRUE(two.event([&] { g->ImportText(file); })) << two.lastMessage();
+  EXPECT_EQ(counted(), "B 6|C 6|");
+}
+
+// A refused collector's file leaves the screen's New at work: it starts the next sheet.
+TEST_P(Stocktaking, NewWorksAfterARefusedCollectorFile) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  const int id = f->CurrentKey().Trans_id;
+  EXPECT_FALSE(one->event([&] { f->ImportText("B,two\n"); }));
+  EXPECT_EQ(one->lastMessage(), "Line 1 (B,two): The quantity is not a number.");
+  ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok()) << one->lastMessage();
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Insert) << "New did nothing";
+  EXPECT_EQ(f->CurrentKey().Trans_id, 0);
+  ASSERT_TRUE(header(*f)) << one->lastMessage();
+  EXPECT_GT(f->CurrentKey().Trans_id, id);
+  ASSERT_TRUE(line(*f, "B", 1, "2")) << one->lastMessage();
 }
 
 TEST_P(Stocktaking, ConversionAdjustsEachBatchOnce) {

@@ -172,3 +172,93 @@ bool SetLastCost(db::Connection& c, const std::string& item, int unit, Currency 
   }
   return static_cast<bool>(c.exec(set, {cost, item, unit}));
 }
+
+void TBoughtPairs::TPick::Keep(Currency cost, Currency factor, int unit) {
+  if (Held && (factor < Pair.Factor || (factor == Pair.Factor && unit > Unit))) return;
+  Pair = {cost, factor};
+  Unit = unit;
+  Held = true;
+}
+
+bool TBoughtPairs::Read(db::Connection& c, const std::optional<std::string>& after, const std::optional<std::string>& upTo,
+                        std::string& error, std::string& sql) {
+  items_.clear();
+  lastId_ = nullptr;
+  last_ = nullptr;
+  auto range = [&](const char* column, db::Params& p) {
+    std::string w;
+    if (after) {
+      w += std::string(" AND ") + column + " > ?";
+      p.emplace_back(*after);
+    }
+    if (upTo) {
+      w += std::string(" AND ") + column + " <= ?";
+      p.emplace_back(*upTo);
+    }
+    return w;
+  };
+  // The units with a factor: what a price row's unit holds, and the item's last costs.
+  db::Params p;
+  // Both lists come in item order (their keys' order), so an item's rows are found together.
+  sql = "SELECT Item_id, Unit_id, Qty, Cost FROM Items_units WHERE Qty > 0" + range("Item_id", p) + " ORDER BY Item_id";
+  const auto units = c.query(sql, p);
+  if (!units) {
+    error = units.error;
+    return false;
+  }
+  items_.reserve(units.rows.size());
+  TItem* item = nullptr;
+  const std::string* itemId = nullptr;
+  auto at = [&](const db::Value& id) {
+    if (!itemId || id.AsString() != *itemId) {
+      const auto it = items_.try_emplace(id.AsString()).first;
+      itemId = &it->first;
+      item = &it->second;
+    }
+    return item;
+  };
+  for (const auto& r : units.rows) {
+    TItem& item = *at(r[0]);
+    const TUnit u{static_cast<int>(r[1].AsInteger()), Money(r[2]), Money(r[3])};
+    item.Units.push_back(u);
+    if (u.Cost > Currency{}) item.Costed.Keep(u.Cost, u.Factor, u.Unit);
+  }
+  // The batches' prices with a purchase price, in a unit with a factor.
+  p.clear();
+  sql = "SELECT Item_id, Batch_ID, Exp_Date, Unit_id, Purch_Price FROM Items_prices WHERE Purch_Price > 0" +
+        range("Item_id", p) + " ORDER BY Item_id";
+  const auto prices = c.query(sql, p);
+  if (!prices) {
+    error = prices.error;
+    return false;
+  }
+  itemId = nullptr;
+  for (const auto& r : prices.rows) {
+    TItem& item = *at(r[0]);
+    const int unit = static_cast<int>(r[3].AsInteger());
+    const TUnit* u = nullptr;
+    for (const TUnit& held : item.Units)
+      if (held.Unit == unit) u = &held;
+    if (!u) continue;
+    const int batch = static_cast<int>(r[1].AsInteger()), exp = static_cast<int>(r[2].AsInteger());
+    TBatch* b = nullptr;
+    for (TBatch& held : item.Batches)
+      if (held.Batch == batch && held.Exp == exp) b = &held;
+    if (!b) b = &item.Batches.emplace_back(TBatch{batch, exp, {}});
+    b->Pick.Keep(Money(r[4]), u->Factor, unit);
+  }
+  return true;
+}
+
+TBoughtPairs::TPair TBoughtPairs::Of(const std::string& item, int batch, int exp) const {
+  if (!lastId_ || *lastId_ != item) {
+    const auto it = items_.find(item);
+    if (it == items_.end()) return {};
+    lastId_ = &it->first;
+    last_ = &it->second;
+  }
+  for (const TBatch& b : last_->Batches)
+    if (b.Batch == batch && b.Exp == exp) return b.Pick.Pair;
+  const TPick& costed = last_->Costed;
+  return costed.Held ? TPair{costed.Pair.Cost, Currency{} - costed.Pair.Factor} : TPair{};
+}

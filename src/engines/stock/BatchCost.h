@@ -5,7 +5,11 @@
 // costs 1.00), else the unit's last cost. A purchase price of 0 is no cost of its own: a
 // row written with its sales price alone (as older databases hold them) reads through to
 // the unit the batch was bought in.
+#include <map>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/Money.h"
@@ -86,6 +90,50 @@ std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& I
 std::string BoughtCostJoins(const std::string& ItemColumn, const std::string& BatchColumn,
                             const std::string& ExpColumn);
 std::string BoughtCostJoinedColumns();
+// The same pair for every batch of a run of items (a window of a whole store's sheet): the
+// items after After (from the first without one) up to and with UpTo (to the last without
+// one). Their units and price rows are read in two ranges of their tables' keys, joined and
+// picked here by BoughtRow's rule (of the batch's units bought, the largest, then the lowest
+// unit number; else the item's largest unit with a last cost, its factor negated), so nothing
+// is sorted, numbered or joined over the database's prices whatever their number.
+class TBoughtPairs {
+ public:
+  struct TPair {
+    Currency Cost, Factor;
+  };
+  // False with the database's words in Error and the statement in Sql.
+  bool Read(db::Connection& C, const std::optional<std::string>& After, const std::optional<std::string>& UpTo,
+            std::string& Error, std::string& Sql);
+  // The pair of a batch of the run read (0 and 0: never bought, nor its item costed).
+  TPair Of(const std::string& Item_id, int Batch_id, int Exp_date) const;
+
+ private:
+  struct TPick {
+    TPair Pair;
+    int Unit = 0;
+    bool Held = false;
+    // Keeps the larger unit, then the lower unit number.
+    void Keep(Currency Cost, Currency Factor, int Unit);
+  };
+  struct TBatch {
+    int Batch = 0, Exp = 0;
+    TPick Pick;
+  };
+  struct TUnit {
+    int Unit = 0;
+    Currency Factor, Cost;
+  };
+  struct TItem {
+    std::vector<TUnit> Units;
+    std::vector<TBatch> Batches;
+    TPick Costed;  // the largest unit with a last cost
+  };
+  std::unordered_map<std::string, TItem> items_;
+  // The item asked about last: a sheet's lines of one item come together.
+  mutable const std::string* lastId_ = nullptr;
+  mutable const TItem* last_ = nullptr;
+};
+
 // The parts from five columns of a row, starting at First (a Null reads as 0).
 TBatchCostParts BatchCostPartsAt(const std::vector<db::Value>& Row, std::size_t First);
 

@@ -47,6 +47,18 @@ void TTaskRun::Ended() {
   write(c_, "DELETE FROM Options WHERE User_id = ? AND Option_name = ?", {kDatabaseOwn, markName(name_)});
 }
 
+bool NoteTaskProgress(db::Connection& c, const std::string& name, const std::string& note) {
+  const auto r = c.exec("UPDATE Options SET Option_data = ? WHERE User_id = ? AND Option_name = ?",
+                        {note, kDatabaseOwn, markName(name)});
+  return r && r.affected == 1;
+}
+
+std::string TaskProgressNote(db::Connection& c, const std::string& name) {
+  const auto r = c.query("SELECT Option_data FROM Options WHERE User_id = ? AND Option_name = ?", {kDatabaseOwn, markName(name)});
+  if (!r || r.empty() || r.rows[0][0].isNull()) return {};
+  return r.rows[0][0].AsString();
+}
+
 std::vector<std::string> CutTasks(db::Connection& c, const std::string& prefix) {
   // Task names hold no "%" or "_": the prefix matches itself.
   const std::string mark = markName(prefix);

@@ -29,6 +29,12 @@ class TTaskRun {
   std::string name_;
 };
 
+// A task that can go on where a cut run stopped notes how far it got in its mark, inside the
+// unit of the slice that got there (committed with it). False when the note was not written.
+bool NoteTaskProgress(db::Connection& c, const std::string& name, const std::string& note);
+// The note of the task's mark ("" without a mark or a note).
+std::string TaskProgressNote(db::Connection& c, const std::string& name);
+
 // The names of the tasks beginning with `prefix` whose last run was cut short: marked, and
 // not running in this process now. Empty when the marks cannot be read.
 std::vector<std::string> CutTasks(db::Connection& c, const std::string& prefix);

@@ -8,6 +8,7 @@
 
 #include "engines/stock/BatchCost.h"
 #include "engines/stock/LineValue.h"
+#include "engines/stock/SheetValue.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentMoney.h"
 #include "platform/db/Dataset.h"
@@ -190,30 +191,21 @@ std::string stocktakingLines(const db::Dialect& d) {
          "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
 }
 
-// A stocktaking line's amounts. Its count (Qty) is in the unit it was counted in, as are its
-// cost and price; its book quantity and difference are in base units, so they are valued at
-// a base unit's share of that cost and price (Unit_qty base units a counting unit): a box of
-// 10 at 10.00 makes a book of 44 strips worth 44.00, not 440.00. At cost every quantity is
-// worth what its batch paid (StockValue): 280 capsules of boxes of 28 at 18.80 are 188.00.
+// A stocktaking line's amounts, as the screen's totals value the count (SheetValue.h).
 void AddStocktakingAmounts(db::Dataset& d) {
   static const char* const kAmounts[] = {"CurPrice", "CurCost", "StockPrice", "StockCost", "DiffPrice", "DiffCost"};
   for (const char* name : kAmounts) d.AddCalcField(name, db::FieldType::Currency);
   d.OnCalcFields = [](db::Dataset& ds) {
-    const Currency price = db::FieldMoney(ds.FieldByName("Price"));
-    const Currency cost = db::FieldMoney(ds.FieldByName("cost"));
-    const Currency counted = db::FieldMoney(ds.FieldByName("Qty"));
-    const Currency bought = db::FieldMoney(ds.FieldByName("BoughtCost"));
-    const Currency boughtFactor = db::FieldMoney(ds.FieldByName("BoughtFactor"));
-    Currency factor = db::FieldMoney(ds.FieldByName("Unit_qty"));
-    if (factor <= Currency{}) factor = Currency::fromInt(1);  // no factor kept: counted in base units
-    const auto atCost = [&](Currency base) { return StockValue(base, cost, factor, bought, boughtFactor); };
-    const auto base = [&](const char* quantity) { return db::FieldMoney(ds.FieldByName(quantity)); };
-    ds.FieldByName("CurPrice").setAsCurrency(price.mul(counted));
-    ds.FieldByName("CurCost").setAsCurrency(LineValueAtCost(counted, factor, cost, bought, boughtFactor));
-    ds.FieldByName("StockPrice").setAsCurrency(price.mulDiv(base("Qty_Stock"), factor));
-    ds.FieldByName("StockCost").setAsCurrency(atCost(base("Qty_Stock")));
-    ds.FieldByName("DiffPrice").setAsCurrency(price.mulDiv(base("Difference"), factor));
-    ds.FieldByName("DiffCost").setAsCurrency(atCost(base("Difference")));
+    const auto money = [&](const char* name) { return db::FieldMoney(ds.FieldByName(name)); };
+    const TSheetLineValues v =
+        SheetLineValues({money("Qty"), money("Unit_qty"), money("cost"), money("Price"), money("Qty_Stock"), money("Difference")},
+                        money("BoughtCost"), money("BoughtFactor"));
+    ds.FieldByName("CurPrice").setAsCurrency(v.CurPrice);
+    ds.FieldByName("CurCost").setAsCurrency(v.CurCost);
+    ds.FieldByName("StockPrice").setAsCurrency(v.StockPrice);
+    ds.FieldByName("StockCost").setAsCurrency(v.StockCost);
+    ds.FieldByName("DiffPrice").setAsCurrency(v.DiffPrice);
+    ds.FieldByName("DiffCost").setAsCurrency(v.DiffCost);
   };
 }
 

@@ -139,6 +139,17 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   button("btnPrint", [this] { PrintButton(); });
   button("btnRefresh", [] {});
   button("btnClose", [this] { AskClose(); });
+  // Moving to another sale keeps a line scanned into this one: it is saved here first, as
+  // F12 would, so that it never lands in (or is refused by) the sale moved to.
+  for (const char* name : {"btnFirst_db1", "btnPrior_db1", "btnNext_db1", "btnLast_db1"})
+    if (auto* b = dynamic_cast<ui::Button*>(findComponent(name))) {
+      b->OnClick = [this, move = std::move(b->OnClick)] {
+        db::Dataset& l = Lines();
+        if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) l.Post();
+        else if (l.State() == db::DatasetState::Insert) l.Cancel();
+        if (move) move();
+      };
+    }
   labelLineButtons();
   // A till sale is dated by the day it is sold on: its date is shown, never typed or picked.
   if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date"))) {
@@ -416,7 +427,13 @@ void TPosInvoice::escapeKey(ui::KeyEvent& k) {
 void TPosInvoice::StartLine() {
   db::Dataset& l = Lines();
   showRefusedScan({});
-  if (!HasDocument() || Header().IsEditing() || linesClosed() || IsDeleted() || !l.Active()) return;
+  if (!HasDocument() || Header().IsEditing() || IsDeleted() || !l.Active()) return;
+  if (linesClosed()) {
+    // Part paid or returned, the sale takes no more lines: what is left is its due.
+    if (!IsPaid())
+      if (ui::Component* pay = findComponent("btnFullCashPayment")) pay->SetFocus();
+    return;
+  }
   // An empty line already waiting is the one to type in.
   if (!(l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty())) {
     if (l.IsEditing()) l.Post();

@@ -238,6 +238,31 @@ TEST_P(Opening, ATillWhoseBrowserHasGoneFreesItsTerminalAndItsInvoiceGoesOn) {
 
 // Who may take over a terminal whose till another session holds: only a user with the
 // right, only from a session left idle, his own at once, another user's after Yes.
+// A till taken over after its browser has gone goes on with its sale and names the
+// terminal's other sales still due, as every opening does.
+TEST_P(Opening, ATakeOverNamesTheTerminalsOtherSalesStillDue) {
+  const TerminalTimesFor times(std::chrono::seconds(0), std::chrono::hours(1));
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int left = number(*f);
+  ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  const int going = number(*f);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+  one->t->session().setSink(nullptr);  // the browser has gone
+  two = session(1);
+  two->module->UserInfo->User_ID = 8;
+  two->module->UserInfo->User_name = "Nadia";
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr) << two->lastMessage();
+  EXPECT_EQ(number(*g), going) << "the sale being rung up goes on";
+  ASSERT_EQ(two->t->messages().size(), 1U);
+  const std::string said = two->lastMessage();
+  EXPECT_EQ(said.rfind("Also not paid at this till: invoice " + std::to_string(left) + " of ", 0), 0U) << said;
+  EXPECT_NE(said.find(": lines 1, net 20.00."), std::string::npos) << said;
+  EXPECT_EQ(said.find("invoice " + std::to_string(going)), std::string::npos) << said;
+}
+
 TEST_P(Opening, ATerminalIsTakenOverFromAnIdleTillOnlyWithTheRight) {
   struct Case {
     const char* name;
@@ -1152,6 +1177,25 @@ TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
 
 // Ctrl+Del on a saved line of two asks, deletes it and leaves the keyboard on a new line:
 // the next scan is a new line, and the saved line beside the deleted one stays as it was.
+// Prior from a sale with a scanned line not saved yet, onto a paid sale: the line is saved
+// into its own sale first, and nothing is said of the paid one.
+TEST_P(Lines, PriorFromAScannedLineKeepsItInItsSale) {
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int paid = number(*f);
+  ASSERT_TRUE(one->t->key(*f, "G", "F11").ok());
+  const int next = number(*f);
+  ASSERT_NE(next, paid);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"A"})").ok());
+  one->t->clearMessages();
+  ASSERT_TRUE(one->t->click(*f, "btnPrior_db1").ok());
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+  EXPECT_EQ(number(*f), paid);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {next}), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {paid}), 1);
+  EXPECT_EQ(stockOut(), C("3"));
+}
+
 TEST_P(Lines, AfterCtrlDelTheNextScanIsANewLine) {
   ui::testing::TestSession& t = *one->t;
   TPosInvoice* f = invoice("1", "10");

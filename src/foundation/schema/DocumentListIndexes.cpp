@@ -54,9 +54,18 @@ std::string ScriptIndexStatement(db::Kind kind, std::string_view table, std::str
 // The column list of a CREATE INDEX statement, in lower case.
 std::vector<std::string> StatementColumns(std::string_view create) {
   std::vector<std::string> cols;
+  // The list ends at the parenthesis that closes its own: a partial index's condition may
+  // hold parentheses of its own after it.
   const size_t open = create.find('(');
-  const size_t close = create.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return cols;
+  size_t close = std::string_view::npos;
+  for (size_t i = open, depth = 0; open != std::string_view::npos && i < create.size(); ++i) {
+    if (create[i] == '(') ++depth;
+    else if (create[i] == ')' && --depth == 0) {
+      close = i;
+      break;
+    }
+  }
+  if (open == std::string_view::npos || close == std::string_view::npos) return cols;
   const std::string_view list = create.substr(open + 1, close - open - 1);
   size_t start = 0;
   while (start <= list.size()) {

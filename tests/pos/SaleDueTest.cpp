@@ -3,8 +3,7 @@
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid on a later day, rows an older version wrote), each read at the till's opening,
 // the end of day, the unpaid list, the return and the books (box, cash vouchers by date),
-// with figures worked out by hand. The sale is the issue's: T01 at 1.25 and T02 at 2.10,
-// a net of 3.35.
+// with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
 #include <gtest/gtest.h>
 
 #include <functional>

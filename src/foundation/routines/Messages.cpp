@@ -124,14 +124,7 @@ std::string TranslatedErrorText(const std::string& EnglishText) {
   return {};
 }
 
-void ShowTranslatedError(const std::string& Tagged, ui::Form* Form) {
-  // The engines lead a refusal with the tag of the call that refused ("[OuTfrxomStock]" and
-  // a line break) for callers that tell refusals apart; a person reads the text alone.
-  std::string Text = Tagged;
-  if (Text.size() > 2 && Text[0] == '[') {
-    const std::size_t close = Text.find("]\r\n");
-    if (close != std::string::npos && Text.find_first_of(" \r\n") > close) Text.erase(0, close + 3);
-  }
+void ShowTranslatedError(const std::string& Text, ui::Form* Form) {
   if (!SessionIsRTL()) RaiseError(Text, Form);
   const std::string arabic = TranslatedErrorText(Text);
   if (!arabic.empty()) RaiseError(arabic, Form);

@@ -77,9 +77,6 @@ TEST(ShowTranslatedErrorTest, TranslatesTheFixedTextsInArabicSessions) {
       {true, "Select folder", "Select folder"},
       {true, "port already used by another program", "port already used by another program"},
       {true, "Select directory ", "Select directory "},
-      // An engine's tag is for callers, never for the person.
-      {false, "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (2)", "Balance of item (A - Aspirin ) is (2)"},
-      {false, "[not a tag] Select directory", "[not a tag] Select directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -34,6 +34,7 @@
 #include "platform/ui/controls/RefusedTyping.h"
 #include "pos/PosReceipt.h"
 #include "pos/ReceiptOptions.h"
+#include "pos/SaleDue.h"
 #include "pos/TerminalClaims.h"
 #include "pos/UnpaidSales.h"
 
@@ -138,6 +139,17 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   button("btnPrint", [this] { PrintButton(); });
   button("btnRefresh", [] {});
   button("btnClose", [this] { AskClose(); });
+  // Moving to another sale keeps a line scanned into this one: it is saved here first, as
+  // F12 would, so that it never lands in (or is refused by) the sale moved to.
+  for (const char* name : {"btnFirst_db1", "btnPrior_db1", "btnNext_db1", "btnLast_db1"})
+    if (auto* b = dynamic_cast<ui::Button*>(findComponent(name))) {
+      b->OnClick = [this, move = std::move(b->OnClick)] {
+        db::Dataset& l = Lines();
+        if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) l.Post();
+        else if (l.State() == db::DatasetState::Insert) l.Cancel();
+        if (move) move();
+      };
+    }
   labelLineButtons();
   // A till sale is dated by the day it is sold on: its date is shown, never typed or picked.
   if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date"))) {
@@ -182,8 +194,7 @@ TPosInvoice::~TPosInvoice() { pos::ReleaseTerminal(claim_); }
 
 bool TPosInvoice::IsPaid() const {
   const db::Dataset& h = Header();
-  return h.Active() && !h.IsEmpty() &&
-         (FieldMoney(h.FieldByName("Amount_Cash")) > Currency{} || FieldMoney(h.FieldByName("Amount_Credit")) > Currency{});
+  return h.Active() && !h.IsEmpty() && pos::SalePaid(pos::SaleMoneyOf(h));
 }
 
 void TPosInvoice::ListStatement(std::string& sql, db::Params& params) const {
@@ -287,15 +298,17 @@ std::string TPosInvoice::saleText(const std::string& text) {
   }
   std::string out = ReplaceStr(text, "@1", std::to_string(key.Trans_id), 0);
   out = ReplaceStr(out, "@2", std::to_string(lines), 0);
-  return ReplaceStr(out, "@3", documents::MoneyText(FieldMoney(h.FieldByName("Net_cost"))), 0);
+  // The net, and what is due of it once part was paid or returned.
+  const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
+  std::string net = documents::MoneyText(m.Net);
+  if (pos::SaleDue(m) != m.Net) net += LangText("، المطلوب ", ", due ") + documents::MoneyText(pos::SaleDueShown(m));
+  return ReplaceStr(out, "@3", net, 0);
 }
 
 bool TPosInvoice::paidAsStored() const {
   // A tender typed into the cash box and not saved yet is still to be paid.
   const db::Dataset& h = Header();
-  if (!h.IsEditing()) return IsPaid();
-  return ValueMoney(h.FieldByName("Amount_Cash").OldValue()) > Currency{} ||
-         ValueMoney(h.FieldByName("Amount_Credit").OldValue()) > Currency{};
+  return h.Active() && !h.IsEmpty() && pos::SalePaid(pos::SaleMoneyOf(h, true));
 }
 
 bool TPosInvoice::SaleInProgress() const {
@@ -349,7 +362,7 @@ void TPosInvoice::AskNewSale() {
 }
 
 void TPosInvoice::keysHome() {
-  if (!HasDocument() || IsPaid() || IsDeleted() || !Lines().Active()) return;
+  if (!HasDocument() || linesClosed() || IsDeleted() || !Lines().Active()) return;
   Grid().SetFocus();
 }
 
@@ -392,7 +405,11 @@ bool TPosInvoice::typingInProgress() const {
 void TPosInvoice::giveUpTyping() {
   db::Dataset& h = Header();
   db::Dataset& l = Lines();
-  if (h.IsEditing()) h.Cancel();
+  if (h.IsEditing()) {
+    h.Cancel();
+    // A payment given up is typed again over the sale as it is stored now.
+    if (HasDocument() && h.State() == db::DatasetState::Browse) h.RefreshRecord();
+  }
   if (l.IsEditing()) l.Cancel();
   ui::GiveUpRefusedTypings(*this);
   showRefusedScan({});
@@ -410,7 +427,13 @@ void TPosInvoice::escapeKey(ui::KeyEvent& k) {
 void TPosInvoice::StartLine() {
   db::Dataset& l = Lines();
   showRefusedScan({});
-  if (!HasDocument() || Header().IsEditing() || IsPaid() || IsDeleted() || !l.Active()) return;
+  if (!HasDocument() || Header().IsEditing() || IsDeleted() || !l.Active()) return;
+  if (linesClosed()) {
+    // Part paid or returned, the sale takes no more lines: what is left is its due.
+    if (!IsPaid())
+      if (ui::Component* pay = findComponent("btnFullCashPayment")) pay->SetFocus();
+    return;
+  }
   // An empty line already waiting is the one to type in.
   if (!(l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty())) {
     if (l.IsEditing()) l.Post();
@@ -428,10 +451,28 @@ void TPosInvoice::SaveInvoice() {
 }
 
 void TPosInvoice::afterPaidSave() {
-  if (!IsPaid()) return;
+  if (!IsPaid()) {
+    sayShortPayment();
+    return;
+  }
   showLastSale();
   if (PrintAfterPayment) PrintReceipt();
   StartInvoice();
+}
+
+void TPosInvoice::sayShortPayment() {
+  const pos::TSaleMoney m = pos::SaleMoneyOf(Header());
+  const Currency paid = pos::SalePaidHeld(m);
+  if (!HasDocument() || paid.isZero() || !pos::SaleOwes(m)) return;
+  std::string text = LangText("الفاتورة @1: المدفوع @2 من @3، والمطلوب @4. تبقى الفاتورة غير مسددة في نقطة البيع هذه حتى "
+                              "يُدفع الباقي (دفع نقدي كامل [F11]).",
+                              "Invoice @1: paid @2 of @3, due @4. The sale stays not paid at this till until the rest "
+                              "is paid (Full Cash Payment [F11]).");
+  text = ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0);
+  text = ReplaceStr(text, "@2", documents::MoneyText(paid), 0);
+  text = ReplaceStr(text, "@3", documents::MoneyText(m.Net - m.Returned), 0);
+  text = ReplaceStr(text, "@4", documents::MoneyText(pos::SaleDue(m)), 0);
+  ui::ShowMessage(ui::MsgKind::Warning, text);
 }
 
 void TPosInvoice::fullPayment(const char* field) {
@@ -448,12 +489,26 @@ void TPosInvoice::fullPayment(const char* field) {
     StartLine();
     return;
   }
-  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
-  if (net.isZero()) return;
-  if (!h.IsEditing()) h.Edit();
-  // Cash tendered over the net is taken as it was typed: the change goes back.
-  const bool tendered = std::string_view(field) == "Amount_Cash" && FieldMoney(h.FieldByName(field)) >= net;
-  if (!tendered) h.FieldByName(field).setAsCurrency(net);
+  // Paid over the sale as stored now: a return at another till may have changed what is due
+  // since the till read it.
+  if (!h.IsEditing()) {
+    checkTerminalHeld();
+    h.RefreshRecord();
+    if (paidAsStored()) return;
+    h.Edit();
+  }
+  // What the other way of paying leaves of the sale's due is paid this way: the net less
+  // what its returns took back, less what is paid (or typed) the other way.
+  const pos::TSaleMoney m = pos::SaleMoneyOf(h);
+  const bool byCash = std::string_view(field) == "Amount_Cash";
+  const Currency need = m.Net - m.Returned - (byCash ? m.Card : m.Cash);
+  if (need <= Currency{} || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
+    SaveInvoice();
+    return;
+  }
+  // Cash tendered over what is due is taken as it was typed: the change goes back.
+  const bool tendered = byCash && FieldMoney(h.FieldByName(field)) >= need;
+  if (!tendered) h.FieldByName(field).setAsCurrency(need);
   SaveInvoice();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The till of a point of sale: invoices (Trans_pos_a / Trans_pos_b, type 7) of the session's
-// terminal, over the document frame. The till lists, shows and changes only its own
+// terminal, over the document frame. A sale is paid when nothing is due (SaleDue.h); a
+// tender short of the net is kept and the sale stays due and named until it is paid. The till lists, shows and changes only its own
 // terminal's sales: another terminal's are never reached, and a write into one is refused. A saved line takes its base quantity out of its batch
 // and books it in the item ledger; the header follows every line with its totals. Saving
 // the header with cash or card writes the invoice's cash and card vouchers (POS_Vouchers
@@ -83,6 +84,7 @@ class TPosInvoice : public TDocumentScreen {
   Currency TenderedAmount() const { return tendered_; }
   Currency ChangeAmount() const { return change_; }
   bool WarningShown() const { return warning_; }
+  // The sale has goods and nothing left to pay (pos/SaleDue.h).
   bool IsPaid() const;
   bool PrintAfterPayment = false;  // the "Print invoice" box
 
@@ -110,6 +112,14 @@ class TPosInvoice : public TDocumentScreen {
   void postVoucher(db::Dataset& h, bool cash);
   int nextVoucherNumber(int pos);
   void checkHeaderEdit();
+  // Why a settled sale's lines and payment do not change, in words that fit it.
+  std::string paidLockText();
+  // A sale with returns keeps the discount, extra cost and VAT its returns were credited by.
+  void checkReturnedTerms(const db::Dataset& h);
+  // A payment typed over a sale whose returns changed since it was read is refused.
+  void checkReturnsSinceRead(db::Dataset& h);
+  // After a save that left part of the net to pay: says what was paid of what, and what is due.
+  void sayShortPayment();
   void afterPaidSave();
   void gotoCustomer(const std::string& typed);
   void gotoDate(int date);
@@ -118,6 +128,8 @@ class TPosInvoice : public TDocumentScreen {
   void bindLineRules();
   void wrapLineEvents();
   void checkLineLocks(bool editing);
+  // The sale is paid, or part of it was paid or returned: its lines no longer change.
+  bool linesClosed() const;
   void itemEntered(db::Field& f);
   void unitEntered(db::Field& f);
   void discountRule(bool fromPercent);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
@@ -26,6 +27,7 @@
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosPayment.h"
+#include "pos/SaleDue.h"
 #include "frame/routines/FindText.h"
 
 namespace {
@@ -221,11 +223,16 @@ void TPosInvoice::checkHeaderEdit() {
   // line is dropped.
   if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) l.Cancel();
   else if (l.IsEditing()) l.Post();
-  if (l.Active() && !l.IsEmpty() && FieldMoney(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
-  const db::Dataset& h = Header();
-  const Currency paid = FieldMoney(h.FieldByName("Amount_Cash")) + FieldMoney(h.FieldByName("Amount_Credit"));
-  // A fully paid invoice is closed; a partly paid one may still be settled.
-  if (IsPaid() && paid == FieldMoney(h.FieldByName("Net_cost"))) RaiseError(Fx.GetItem(18), this);
+  // A settled sale is closed; one with something due may still be paid, returns or not.
+  if (IsPaid()) RaiseError(paidLockText(), this);
+}
+
+std::string TPosInvoice::paidLockText() {
+  const pos::TSaleMoney m = pos::SaleMoneyOf(Header());
+  if (!m.Returned.isZero()) return Fx.GetItem(18);
+  return ReplaceStr(LangText("الفاتورة @1 مسددة؛ لا تتغير أصنافها ولا مدفوعاتها.",
+                             "Invoice @1 is paid; its lines and its payment do not change."),
+                    "@1", std::to_string(CurrentKey().Trans_id), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -243,6 +250,46 @@ void TPosInvoice::checkSaleDate(db::Dataset& h) {
                this);
 }
 
+void TPosInvoice::checkReturnedTerms(const db::Dataset& h) {
+  // A return took its share of the sale's discount and extra cost as they stood: they stay
+  // so, while what is still due may be paid.
+  if (h.State() == db::DatasetState::Insert) return;
+  bool moved = false;
+  for (const char* f : {"Disc_a", "Disc_b", "Extra_cost", "TaxPercent"})
+    moved = moved || h.FieldByName(f).OldValue() != h.FieldByName(f).AsValue();
+  if (!moved) return;
+  const TDocumentKey key = CurrentKey();
+  const auto r = sessionDb().query(
+      "SELECT COUNT(*) FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND "
+      "Qty_in > 0",
+      {key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))});
+  ReadOrFail(r, "Trans_pos_b returned lines of the sale", this);
+  if (r.scalar().AsInteger() > 0 || !ValueMoney(h.FieldByName("AmountRejected").OldValue()).isZero())
+    RaiseError(Fx.GetItem(16), this);
+}
+
+void TPosInvoice::checkReturnsSinceRead(db::Dataset& h) {
+  // A payment is worked out over what the sale's returns credited; a return at another till
+  // since the till read the sale would have it charge what was given back.
+  if (h.State() == db::DatasetState::Insert) return;
+  const pos::TSaleMoney typed = pos::SaleMoneyOf(h), read = pos::SaleMoneyOf(h, true);
+  if (typed.Cash == read.Cash && typed.Card == read.Card) return;
+  const TDocumentKey key = CurrentKey();
+  const auto r = sessionDb().query(
+      "SELECT " + pos::SaleDueSql() + ", AmountRejected FROM Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND "
+      "Trans_id = ? AND Cashier_id = ?",
+      {key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))});
+  ReadOrFail(r, "Trans_pos_a sale's due", this);
+  if (r.empty() || ValueMoney(r.rows[0][1]) == read.Returned) return;
+  RaiseError(ReplaceStr(ReplaceStr(LangText("أُرجعت أصناف من الفاتورة @1 في شاشة أخرى بعد عرضها هنا، والمطلوب الآن @2. "
+                                            "اضغط Escape ثم سدد من جديد؛ لم يُحفظ شيء.",
+                                            "Items of invoice @1 were returned elsewhere since it was shown here; "
+                                            "what is due now is @2. Press Escape and pay again. Nothing was saved."),
+                                   "@1", std::to_string(key.Trans_id), 0),
+                        "@2", documents::MoneyText(ValueMoney(r.rows[0][0]) > Currency{} ? ValueMoney(r.rows[0][0]) : Currency{}), 0),
+             this);
+}
+
 void TPosInvoice::CheckHeader(db::Dataset& h) {
   checkSaleDate(h);
   deriveNet(h);
@@ -250,16 +297,20 @@ void TPosInvoice::CheckHeader(db::Dataset& h) {
   if (items <= Currency{} &&
       (FieldMoney(h.FieldByName("Disc_b")) > Currency{} || FieldMoney(h.FieldByName("Disc_a")) > Currency::fromInt(1)))
     RaiseError(Fx.GetItem(10), this);
-  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
-  Currency cash = FieldMoney(h.FieldByName("Amount_Cash"));
-  const Currency card = FieldMoney(h.FieldByName("Amount_Credit"));
+  checkReturnedTerms(h);
+  checkReturnsSinceRead(h);
+  // What the customer pays is the net less what returns took back; cash over it is change.
+  const pos::TSaleMoney m = pos::SaleMoneyOf(h);
+  const Currency payable = m.Net - m.Returned;
+  Currency cash = m.Cash;
+  const Currency card = m.Card;
   const Currency tendered = cash + card;
   Currency change;
-  if (pos::SettlePayment(net, cash, card, change) == pos::TSettle::CardOverNet) RaiseError(Fx.GetItem(119), this);
-  if (cash != FieldMoney(h.FieldByName("Amount_Cash"))) h.FieldByName("Amount_Cash").setAsCurrency(cash);
+  if (pos::SettlePayment(payable, cash, card, change) == pos::TSettle::CardOverNet) RaiseError(Fx.GetItem(119), this);
+  if (cash != m.Cash) h.FieldByName("Amount_Cash").setAsCurrency(cash);
   // A payment typed now is the one the screen and the receipt show.
-  const Currency stored = h.FieldByName("Amount_Cash").OldValue().AsCurrency() + h.FieldByName("Amount_Credit").OldValue().AsCurrency();
-  if (tendered > Currency{} && tendered != stored) {
+  const pos::TSaleMoney stored = pos::SaleMoneyOf(h, true);
+  if (tendered > Currency{} && tendered != stored.Cash + stored.Card) {
     tendered_ = tendered;
     change_ = change;
     paidKey_ = CurrentKey();
@@ -289,54 +340,64 @@ int TPosInvoice::nextVoucherNumber(int pos) {
 void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   const TVoucherLink& link = cash ? kCash : kCard;
   db::Connection& c = sessionDb();
-  const Currency amount = FieldMoney(h.FieldByName(link.Amount));
-  const int id = FieldInt(h.FieldByName(link.Id));
+  db::Field& field = h.FieldByName(link.Amount);
+  // What this save takes in (or hands back): the sale's stored amount may hold refunds its
+  // returns paid out, which its vouchers never held, so the vouchers follow the change only.
+  const Currency before = h.State() == db::DatasetState::Insert ? Currency{} : ValueMoney(field.OldValue());
+  const Currency delta = FieldMoney(field) - before;
+  if (delta.isZero()) return;
   const int invoice = FieldInt(h.FieldByName("Trans_id"));
-  const int date = FieldInt(h.FieldByName("Trans_date"));
-  if (id == 0) {
-    if (amount <= Currency{}) return;
-    const int pos = FieldInt(h.FieldByName("Cashier_id"));
-    const int number = nextVoucherNumber(pos);
-    const auto w = c.exec(
-        "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
-        "Credits, User_id, Store_id, Cashier_id) VALUES (?, 0, ?, ?, 7, ?, ?, 0, ?, ?, ?, ?)",
-        {pos, number, date, link.PayMode, invoice, amount, FieldInt(h.FieldByName("User_id")),
-         FieldInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
-    if (WrittenOrFail(w, "POS_Vouchers insert", this).affected != 1) RaiseError(WrongVoucherText(), this);
-    // Cash taken in never takes the box below zero: a refusal here is the ledger's own.
-    if (cash && !POSUpdateCashLedgerOf(pos, date, amount, Currency{})) RaiseError(POSCashLedgerRefusal(), this);
-    h.FieldByName(link.Id).setAsInteger(number);
-    h.FieldByName(link.Type).setAsInteger(0);
-    h.FieldByName(link.Pos).setAsInteger(pos);
-    return;
+  // Money is booked on the day it enters the box: a sale of an earlier day paid today is
+  // today's money, in today's end of day and cash book.
+  const int today = TodayIntDate();
+  const int id = FieldInt(h.FieldByName(link.Id));
+  if (id != 0) {
+    const int pos = FieldInt(h.FieldByName(link.Pos));
+    const std::string key = "(Source_type = 7) AND (Source_id = ?) AND (Trans_type = 0) AND (Trans_id = ?) AND (POS_id = ?)";
+    const auto v = c.query("SELECT Credits, Trans_date FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
+    ReadOrFail(v, "POS_Vouchers voucher", this);
+    if (v.empty()) RaiseError(WrongVoucherText() + " (" + std::to_string(id) + ")", this);
+    const Currency old = ValueMoney(v.rows[0][0]);
+    if (static_cast<int>(v.rows[0][1].AsInteger()) == today && old + delta >= Currency{}) {
+      const Currency now = old + delta;
+      if (cash) {
+        if (!POSValidateCashLedgerF(today, true, 0, now, Currency{}, old, Currency{}, POSCriterionOf(pos)))
+          RaiseError(Fx.GetItem(131), this);
+        if (!POSUpdateCashLedgerOf(pos, today, delta, Currency{})) RaiseError(POSCashLedgerRefusal(), this);
+      }
+      if (now.isZero()) {
+        // Nothing paid this way today any more: the voucher goes and the link is emptied.
+        const auto d = c.exec("DELETE FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
+        if (WrittenOrFail(d, "POS_Vouchers delete", this).affected != 1) RaiseError(WrongVoucherText(), this);
+        for (const char* f : {link.Id, link.Type, link.Pos}) h.FieldByName(f).setAsInteger(0);
+        return;
+      }
+      const auto u = c.exec("UPDATE POS_Vouchers SET Credits = ? WHERE " + key, {now, invoice, id, pos});
+      if (WrittenOrFail(u, "POS_Vouchers update", this).affected != 1) RaiseError(WrongVoucherText(), this);
+      return;
+    }
   }
-  if (amount < Currency{}) return;
-  const int pos = FieldInt(h.FieldByName(link.Pos));
-  const std::string key = "(Source_type = 7) AND (Source_id = ?) AND (Trans_type = 0) AND (Trans_id = ?) AND (POS_id = ?)";
-  const auto v = c.query("SELECT Credits, Trans_date FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
-  ReadOrFail(v, "POS_Vouchers voucher", this);
-  if (v.empty())
-    RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")", this);
-  const Currency old = ValueMoney(v.rows[0][0]);
-  const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
-  if (cash && amount != old) {
-    // The box of the voucher's terminal, in the voucher's month: all of it or nothing.
-    if (!POSValidateCashLedgerF(voucherDate, true, 0, amount, Currency{}, old, Currency{}, POSCriterionOf(pos)))
-      RaiseError(Fx.GetItem(131), this);
-    if (!POSUpdateCashLedgerOf(pos, voucherDate, amount - old, Currency{})) RaiseError(POSCashLedgerRefusal(), this);
-  }
-  if (amount.isZero()) {
-    // Nothing paid this way any more: the voucher goes and the link is emptied.
-    const auto d = c.exec("DELETE FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
-    if (WrittenOrFail(d, "POS_Vouchers delete", this).affected != 1) RaiseError(WrongVoucherText(), this);
-    h.FieldByName(link.Id).setAsInteger(0);
-    h.FieldByName(link.Type).setAsInteger(0);
-    h.FieldByName(link.Pos).setAsInteger(0);
-    return;
-  }
-  if (amount == old) return;
-  const auto u = c.exec("UPDATE POS_Vouchers SET Credits = ? WHERE " + key, {amount, invoice, id, pos});
-  if (WrittenOrFail(u, "POS_Vouchers update", this).affected != 1) RaiseError(WrongVoucherText(), this);
+  // Money taken on an earlier day went with that day's end of day: the till never takes it
+  // back by lowering a payment (a return gives back what is returned).
+  if (delta < Currency{})
+    RaiseError(ReplaceStr(LangText("دُفع جزء من الفاتورة @1 في يوم سابق ولا يُسترد بتعديل المدفوع؛ لإرجاع مبلغ أرجع أصنافه. لم يُحفظ شيء.",
+                                   "Part of invoice @1 was paid on an earlier day and is not taken back by lowering the payment; "
+                                   "to give money back, return its items. Nothing was saved."),
+                          "@1", std::to_string(invoice), 0),
+               this);
+  const int pos = FieldInt(h.FieldByName("Cashier_id"));
+  const int number = nextVoucherNumber(pos);
+  const auto w = c.exec(
+      "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
+      "Credits, User_id, Store_id, Cashier_id) VALUES (?, 0, ?, ?, 7, ?, ?, 0, ?, ?, ?, ?)",
+      {pos, number, today, link.PayMode, invoice, delta, FieldInt(h.FieldByName("User_id")),
+       FieldInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
+  if (WrittenOrFail(w, "POS_Vouchers insert", this).affected != 1) RaiseError(WrongVoucherText(), this);
+  // Cash taken in never takes the box below zero: a refusal here is the ledger's own.
+  if (cash && !POSUpdateCashLedgerOf(pos, today, delta, Currency{})) RaiseError(POSCashLedgerRefusal(), this);
+  h.FieldByName(link.Id).setAsInteger(number);
+  h.FieldByName(link.Type).setAsInteger(0);
+  h.FieldByName(link.Pos).setAsInteger(pos);
 }
 
 void TPosInvoice::DocumentChanged() {
@@ -357,5 +418,5 @@ void TPosInvoice::DocumentChanged() {
   const bool tenderedHere = HasDocument() && paidKey_.Trans_id > 0 && paidKey_ == CurrentKey();
   lblTendered_->Caption = tenderedHere ? ui::BiStr(documents::MoneyText(tendered_)) : ui::BiStr();
   lblChange_->Caption = tenderedHere ? ui::BiStr(documents::MoneyText(change_)) : ui::BiStr();
-  lblDue_->Caption = documents::MoneyText(paid ? Currency{} : FieldMoney(Header().FieldByName("Net_cost")));
+  lblDue_->Caption = documents::MoneyText(pos::SaleDueShown(pos::SaleMoneyOf(Header())));
 }

@@ -14,6 +14,7 @@
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/RefusedTyping.h"
 #include "pos/PosInvoice.h"
+#include "pos/SaleDue.h"
 #include "pos/PosPayment.h"
 #include "pos/PosPickers.h"
 #include "stock/BatchPicker.h"
@@ -397,11 +399,32 @@ void TPosInvoice::unitSpace() {
 // ---------------------------------------------------------------------------------------
 // Locks, checks and posting
 
+bool TPosInvoice::linesClosed() const {
+  // Once money was taken or goods returned, the lines stay as they were paid and credited:
+  // what is left is paying the due.
+  const db::Dataset& h = Header();
+  if (!h.Active() || h.IsEmpty()) return false;
+  const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
+  return IsPaid() || !m.Returned.isZero() || !pos::SalePaidHeld(m).isZero();
+}
+
 void TPosInvoice::checkLineLocks(bool editing) {
   db::Dataset& l = Lines();
   if (editing && !l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_in")) > Currency{})
     RaiseError(Fx.GetItem(16), this);
-  if (IsPaid()) RaiseError(Fx.GetItem(18), this);
+  if (IsPaid()) RaiseError(paidLockText(), this);
+  if (!linesClosed()) return;
+  const pos::TSaleMoney m = pos::SaleMoneyOf(Header(), true);
+  if (!m.Returned.isZero()) RaiseError(Fx.GetItem(18), this);
+  if (!pos::SalePaidHeld(m).isZero())
+    RaiseError(ReplaceStr(ReplaceStr(ReplaceStr(LangText("الفاتورة @1 مسددة جزئياً (المدفوع @2، المطلوب @3)؛ لا تتغير أصنافها. "
+                                                         "سدد الباقي (دفع نقدي كامل [F11]).",
+                                                         "Invoice @1 is partly paid (paid @2, due @3); its lines do not "
+                                                         "change. Pay the rest (Full Cash Payment [F11])."),
+                                                "@1", std::to_string(CurrentKey().Trans_id), 0),
+                                     "@2", documents::MoneyText(pos::SalePaidHeld(m)), 0),
+                          "@3", documents::MoneyText(pos::SaleDue(m)), 0),
+               this);
 }
 
 void TPosInvoice::wrapLineEvents() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Session.h"
 #include "pos/PosInvoice.h"
 #include "pos/TerminalClaims.h"
+#include "pos/UnpaidSales.h"
 
 namespace {
 
@@ -86,9 +88,20 @@ void TPosInvoice::TakeUpInvoice(const TDocumentKey& key) {
     MarkNewDocument();
     DocumentChanged();
     StartLine();
+    // Every opening names the terminal's other sales left with something due.
+    const TUniMainModule* m = UniMainModule();
+    Tx11AdoConnection* conn = SessionConn();
+    if (!conn || !conn->Db()) return;
+    std::vector<pos::TUnpaidSale> others;
+    for (const pos::TUnpaidSale& s : pos::UnpaidSalesOf(*conn->Db(), Terminal_id(), m ? m->CurStore_id : 0))
+      if (!(s.Store_id == key.Store_id && s.Trans_id == key.Trans_id)) others.push_back(s);
+    if (!others.empty())
+      ui::ShowMessage(ui::MsgKind::Warning, LangText("غير مسددة أيضاً في نقطة البيع هذه: ", "Also not paid at this till: ") +
+                                                pos::UnpaidSalesText(others) + ".");
     return;
   }
-  StartInvoice();
+  // The taken till had no sale going on: the till opens as it always does.
+  OpenOnTerminal();
 }
 
 void TPosInvoice::TakenOver(const std::string& byUser) {

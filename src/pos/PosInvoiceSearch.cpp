@@ -25,12 +25,13 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "pos/PosPickers.h"
+#include "pos/SaleDue.h"
 
 namespace {
 
-const char* kList =
-    "Select Trans_pos_a.*, Stores.Store_name As StoreNameA, Stores.Store_nameE As StoreNameE, "
-    "Trans_pos_a.Net_cost - Trans_pos_a.Amount_Cash - Trans_pos_a.Amount_Credit As Due "
+const std::string kList =
+    "Select Trans_pos_a.*, Stores.Store_name As StoreNameA, Stores.Store_nameE As StoreNameE, " +
+    pos::SaleDueSql("Trans_pos_a") + " As Due "
     "From Trans_pos_a Left Join Stores On Stores.Store_id = Trans_pos_a.Store_id "
     "Where (Trans_pos_a.Trans_type = 7) And (Trans_pos_a.Deleted = 0) And (Trans_pos_a.Cashier_id = ?)";
 

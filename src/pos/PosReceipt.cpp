@@ -4,6 +4,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "pos/SaleDue.h"
 #include "reports/prints/PrintRun.h"
 #include "reports/prints/PrintedLines.h"
 
@@ -11,10 +12,8 @@ namespace {
 
 // The invoice with what the receipt's totals show; ? are the number, the store and the
 // terminal.
-const char* kHeader =
-    "Select Trans_pos_a.*, secUsers.User_name, "
-    "Trans_pos_a.Net_cost - Trans_pos_a.Amount_Cash - Trans_pos_a.Amount_Credit - Trans_pos_a.AmountRejected "
-    "As Remainder, "
+const std::string kHeader =
+    "Select Trans_pos_a.*, secUsers.User_name, " + pos::SaleDueSql("Trans_pos_a") + " As Remainder, "
     "Trans_pos_a.Amount_Cash + Trans_pos_a.Amount_Credit As Paid, "
     "(Select Coalesce(Sum(b.Qty * b.Price), 0) From Trans_pos_b b Where b.Store_id = Trans_pos_a.Store_id "
     "And b.Trans_type = Trans_pos_a.Trans_type And b.Trans_id = Trans_pos_a.Trans_id) As LinesTotal, "

@@ -15,6 +15,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/LineNames.h"
 #include "frame/documents/SourceReturns.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
@@ -151,30 +152,33 @@ void TPOSReject::buildControls() {
   AddHeaderEdit("xExtra_cost", "Own_Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80).Filter = ui::KeyFilter::Number;
   documents::AddReturnCharges(*this, "x");
   AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
+  // What leaves the box: a sale not paid in full takes its due off the credit first.
+  AddHeaderEdit("xRefund", "Amount_Cash", {"يُرد نقداً", "Cash back"}, 90).ReadOnly = true;
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   // Below the header, as on the other returns: in the header's grid it would stand as a
   // value beside the remarks and be cut to their column.
   add<ui::Label>("lblHint").Caption =
       ui::BiStr("اضغط مسافة لاختيار الأصناف المرتجعة", "Press space to select rejected items");
   Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
+  Lines().AddCalcField("UnitName", db::FieldType::Text, 30);
   Lines().AddCalcField("Gross", db::FieldType::Currency);
   Lines().OnCalcFields = [](db::Dataset& l) {
     const Currency q = FieldMoney(l.FieldByName("Qty"));
     const Currency pr = FieldMoney(l.FieldByName("Price"));
     l.FieldByName("Gross").setAsCurrency(q.mul(pr));
-    std::string name;
-    if (db::Connection* c = sessionDb()) {
-      const auto r = c->query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
-      if (r && !r.empty()) name = r.rows[0][SessionIsRTL() ? 0 : 1].AsString();
-    }
-    l.FieldByName("ItemName").setAsString(name);
+    // Named as the till names them.
+    const bool ar = SessionIsRTL();
+    db::Connection* c = sessionDb();
+    const documents::TLineNames names = c ? documents::ShownLineNames(*c, l) : documents::TLineNames{};
+    l.FieldByName("ItemName").setAsString(ar ? names.ItemA : names.ItemE);
+    l.FieldByName("UnitName").setAsString(ar ? names.UnitA : names.UnitE);
   };
   ui::DBGrid& g = Grid();
   g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120).ReadOnly = true;
   g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
   g.addColumn("Batch_id", ui::BiStr("الشحنة", "Batch"), 70).ReadOnly = true;
   g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90).ReadOnly = true;
-  g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"), 60).ReadOnly = true;
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Number;
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70).ReadOnly = true;
   g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 80).ReadOnly = true;

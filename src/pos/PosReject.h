@@ -3,9 +3,11 @@
 // The return of a point-of-sale sale: a header in Trans_pos_a and lines in Trans_pos_b
 // (type 8) against one sold invoice (type 7) of a terminal. A saved line puts its goods back
 // into the sold batch and the item ledger and raises the sold line's returned quantity; the
-// header follows its lines with the net, pays the refund out of the terminal's cash box
-// through its refund voucher (POS_Vouchers type 1) and moves the net from the sold
-// invoice's cash into its returned amount. A cancel takes all of it back.
+// header follows its lines with the net, credits the sold invoice's returned amount with it
+// and gives back in cash (its refund voucher, POS_Vouchers type 1, out of the terminal's
+// box) only what the credit leaves over the sale's due, never more than the sale holds of
+// the customer's money (SaleDue.h); that cash stands in the return's Amount_Cash and comes
+// off the sold invoice's cash. A cancel takes all of it back.
 #include <memory>
 #include <string>
 
@@ -56,7 +58,8 @@ class TPOSReject : public TDocumentScreen {
   // The sold invoice's other live returns take their shares again (return `self` aside).
   void restateOthers(const documents::TReturnSource& sold, const documents::TReturnKey& self);
   void buildControls();
-  void postRefund(db::Dataset& h);
+  // The refund voucher and the box follow the cash this return gives back.
+  void postRefund(db::Dataset& h, Currency refund);
   int nextVoucherNumber(int pos);
   void raiseSoldLine(const db::Dataset& l, TPosting p, Currency q);
   bool soldLocked() const;

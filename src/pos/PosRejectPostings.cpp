@@ -18,6 +18,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
+#include "pos/SaleDue.h"
 
 namespace {
 
@@ -35,14 +36,40 @@ void checked(const db::ExecResult& r, const std::string& what) {
 // The sold line a return line names.
 const char* kSoldLine = "Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?";
 
-// Moves Amount from the sold invoice's cash into its returned amount (negative: back).
-void moveSoldAmounts(int Store_id, int Trans_id, int Cashier_id, Currency Amount) {
-  if (Amount.isZero()) return;
-  checked(sessionDb().exec("UPDATE Trans_pos_a SET Amount_Cash = COALESCE(Amount_Cash, 0) - ?, "
-                           "AmountRejected = COALESCE(AmountRejected, 0) + ? "
-                           "WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?",
-                           {Amount, Amount, Store_id, Trans_id, Cashier_id}),
+const char* kSoldHeader = "Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?";
+
+// Credits the sold invoice with a return's Credit and takes the Refund paid out of it from
+// its cash (both negative: back).
+void moveSoldAmounts(int Store_id, int Trans_id, int Cashier_id, Currency Credit, Currency Refund) {
+  if (Credit.isZero() && Refund.isZero()) return;
+  checked(sessionDb().exec(std::string("UPDATE Trans_pos_a SET Amount_Cash = ROUND(COALESCE(Amount_Cash, 0) - ?, 4), "
+                                       "AmountRejected = ROUND(COALESCE(AmountRejected, 0) + ?, 4) WHERE ") +
+                               kSoldHeader,
+                           {Refund, Credit, Store_id, Trans_id, Cashier_id}),
           "Trans_pos_a");
+}
+
+// The sold invoice's money as stored.
+pos::TSaleMoney soldMoney(int Store_id, int Trans_id, int Cashier_id) {
+  const auto r = sessionDb().query(
+      std::string("SELECT Items_cost, Net_cost, Amount_Cash, Amount_Credit, AmountRejected FROM Trans_pos_a WHERE ") +
+          kSoldHeader,
+      {Store_id, Trans_id, Cashier_id});
+  ReadOrFail(r, "Trans_pos_a sold invoice's money");
+  if (r.empty()) return {};
+  const auto& row = r.rows[0];
+  return {ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2]), ValueMoney(row[3]), ValueMoney(row[4])};
+}
+
+// What the return's refund voucher paid out (0 without one): rows of every version hold it.
+Currency refundPaid(const db::Dataset& h) {
+  const int id = FieldInt(h.FieldByName("V_Cash_Id"));
+  if (id == 0) return {};
+  const auto v = sessionDb().query("SELECT Debits FROM POS_Vouchers WHERE Trans_type = 1 AND Trans_id = ? AND POS_id = ? "
+                                   "AND Deleted = 0",
+                                   {id, FieldInt(h.FieldByName("V_Cash_POS"))});
+  ReadOrFail(v, "POS_Vouchers refund voucher");
+  return v.empty() ? Currency{} : ValueMoney(v.rows[0][0]);
 }
 
 }  // namespace
@@ -120,7 +147,11 @@ void TPOSReject::CheckLine(db::Dataset& l) {
   // The box must pay what this line adds to the refund; what is paid already counts.
   const Currency was = stored ? ValueMoney(l.FieldByName("Qty").OldValue()).mul(ValueMoney(l.FieldByName("Price").OldValue()))
                               : Currency{};
-  const Currency more = qty.mul(FieldMoney(l.FieldByName("Price"))) - was;
+  // Only what the sale's payment gives back leaves the box: the rest pays off its due.
+  const Currency more = pos::ReturnRefund(soldMoney(FieldInt(h.FieldByName("Rej_Store_id")),
+                                                    FieldInt(h.FieldByName("Rej_Trans_id")),
+                                                    FieldInt(h.FieldByName("Rej_Cashier_id"))),
+                                          qty.mul(FieldMoney(l.FieldByName("Price"))) - was);
   if (more > Currency{} &&
       !POSValidateCashLedgerF(FieldInt(h.FieldByName("Trans_date")), false, 1, Currency{}, more, Currency{}, Currency{},
                               POSCriterionOf(FieldInt(h.FieldByName("Cashier_id")))))
@@ -166,16 +197,24 @@ void TPOSReject::PostLine(db::Dataset& l, TPosting p) {
 void TPOSReject::RecomputeTotals(db::Dataset& h) { writeCredit(h); }
 
 void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
+  const int soldStore = FieldInt(h.FieldByName("Rej_Store_id")), soldId = FieldInt(h.FieldByName("Rej_Trans_id")),
+            soldCashier = FieldInt(h.FieldByName("Rej_Cashier_id"));
   if (p == TPosting::TakeBack) {
     // What the stored return moved on its sold invoice goes back; the refund voucher
-    // follows the new net in Apply, from what it holds itself.
-    moveSoldAmounts(FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
-                    FieldInt(h.FieldByName("Rej_Cashier_id")), -AmountFor(h.FieldByName("Net_cost"), p));
+    // follows the new refund in Apply, from what it holds itself.
+    moveSoldAmounts(soldStore, soldId, soldCashier, -AmountFor(h.FieldByName("Net_cost"), p), -refundPaid(h));
     return;
   }
-  postRefund(h);
-  moveSoldAmounts(FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
-                  FieldInt(h.FieldByName("Rej_Cashier_id")), FieldMoney(h.FieldByName("Net_cost")));
+  // The credit is taken first (so that two returns of one sale wait for each other here),
+  // then the cash it gives back is worked out from the sale as it stood before it.
+  const Currency credit = FieldMoney(h.FieldByName("Net_cost"));
+  moveSoldAmounts(soldStore, soldId, soldCashier, credit, Currency{});
+  pos::TSaleMoney before = soldMoney(soldStore, soldId, soldCashier);
+  before.Returned = before.Returned - credit;
+  const Currency refund = pos::ReturnRefund(before, credit);
+  h.FieldByName("Amount_Cash").setAsCurrency(refund);
+  postRefund(h, refund);
+  moveSoldAmounts(soldStore, soldId, soldCashier, Currency{}, refund);
   // The other returns of the sale follow this one's lines.
   restateOthers(soldOf(h), {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_id")),
                            FieldInt(h.FieldByName("Cashier_id"))});
@@ -191,9 +230,8 @@ int TPOSReject::nextVoucherNumber(int pos) {
   return static_cast<int>(next);
 }
 
-void TPOSReject::postRefund(db::Dataset& h) {
+void TPOSReject::postRefund(db::Dataset& h, Currency net) {
   db::Connection& c = sessionDb();
-  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   const int id = FieldInt(h.FieldByName("V_Cash_Id"));
   const int number = FieldInt(h.FieldByName("Trans_id"));
   const int date = FieldInt(h.FieldByName("Trans_date"));
@@ -270,7 +308,7 @@ void TPOSReject::CancelDocument(const TDocumentKey& key) {
                    {q, soldStore, soldId, soldCashier, FieldInt(l.FieldByName("Return_id"))}),
             "Trans_pos_b");
   }
-  moveSoldAmounts(soldStore, soldId, soldCashier, -FieldMoney(h.FieldByName("Net_cost")));
+  moveSoldAmounts(soldStore, soldId, soldCashier, -FieldMoney(h.FieldByName("Net_cost")), -refundPaid(h));
   if (FieldInt(h.FieldByName("V_Cash_Id")) > 0 &&
       !POSDeleteVoucherF(h.FieldByName("V_Cash_Type"), h.FieldByName("V_Cash_Id"),
                          POSCriterionOf(FieldInt(h.FieldByName("V_Cash_POS")))))

@@ -13,6 +13,7 @@
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
 #include "platform/db/FieldReads.h"
 #include "platform/db/QueryPlans.h"
@@ -237,6 +238,31 @@ TEST_P(Opening, ATillWhoseBrowserHasGoneFreesItsTerminalAndItsInvoiceGoesOn) {
 
 // Who may take over a terminal whose till another session holds: only a user with the
 // right, only from a session left idle, his own at once, another user's after Yes.
+// A till taken over after its browser has gone goes on with its sale and names the
+// terminal's other sales still due, as every opening does.
+TEST_P(Opening, ATakeOverNamesTheTerminalsOtherSalesStillDue) {
+  const TerminalTimesFor times(std::chrono::seconds(0), std::chrono::hours(1));
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int left = number(*f);
+  ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  const int going = number(*f);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+  one->t->session().setSink(nullptr);  // the browser has gone
+  two = session(1);
+  two->module->UserInfo->User_ID = 8;
+  two->module->UserInfo->User_name = "Nadia";
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr) << two->lastMessage();
+  EXPECT_EQ(number(*g), going) << "the sale being rung up goes on";
+  ASSERT_EQ(two->t->messages().size(), 1U);
+  const std::string said = two->lastMessage();
+  EXPECT_EQ(said.rfind("Also not paid at this till: invoice " + std::to_string(left) + " of ", 0), 0U) << said;
+  EXPECT_NE(said.find(": lines 1, net 20.00."), std::string::npos) << said;
+  EXPECT_EQ(said.find("invoice " + std::to_string(going)), std::string::npos) << said;
+}
+
 TEST_P(Opening, ATerminalIsTakenOverFromAnIdleTillOnlyWithTheRight) {
   struct Case {
     const char* name;
@@ -651,38 +677,64 @@ TEST_P(Payment, ASaveThatChargesLessThanNothingIsRefusedNamingTheBox) {
   }
 }
 
+// A tender short of the net is kept, said, and the sale stays due on the till: its payment
+// may still change on the day it was taken, never below what an earlier day took.
 TEST_P(Payment, VoucherLifeCycleOfAPartlyPaidInvoice) {
   TPosInvoice* f = invoice("8", "10");
   ASSERT_NE(f, nullptr);
   const int id = number(*f);
-  ASSERT_TRUE(pay(*f, "30", "20")) << one->lastMessage();
+  const std::string no = std::to_string(id);
+  auto payShort = [&](const char* cash, const char* card, const std::string& said) {
+    EXPECT_TRUE(set(*f, "Amount_Cash", std::string(cash)));
+    EXPECT_TRUE(set(*f, "Amount_Credit", std::string(card)));
+    EXPECT_FALSE(save(*f));
+    EXPECT_EQ(one->lastMessage(), "Invoice " + no + ": paid " + said + " of 80.00, due " +
+                                      (C("80") - C(said.c_str())).toFixed(2) +
+                                      ". The sale stays not paid at this till until the rest is paid (Full Cash "
+                                      "Payment [F11]).");
+    EXPECT_TRUE(one->t->answerLast(ui::mrOk).ok());
+    EXPECT_EQ(number(*f), id) << "the till stays on the sale";
+  };
+  payShort("30", "20", "50.00");
   EXPECT_EQ(box(), C("30"));
-  ASSERT_TRUE(goTo(*f, id));
   // Partly paid: still open to payment. Cash 30 -> 0: the box gives 30 back, the voucher goes.
-  ASSERT_TRUE(set(*f, "Amount_Cash", std::string("0")));
-  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  payShort("0", "20", "20.00");
   EXPECT_EQ(box(), C("0"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM POS_Vouchers WHERE Source_id = ? AND Pay_mode = 0", {id}), 0);
   EXPECT_EQ(headerInt(id, "V_Cash_Id"), 0);
   EXPECT_EQ(voucher(id, 2), C("20"));
   // Card -> 0 removes the card voucher only.
-  ASSERT_TRUE(goTo(*f, id));
-  ASSERT_TRUE(pay(*f, "10", "0")) << one->lastMessage();
+  payShort("10", "0", "10.00");
   EXPECT_EQ(count("SELECT COUNT(*) FROM POS_Vouchers WHERE Source_id = ? AND Pay_mode = 2", {id}), 0);
   EXPECT_EQ(headerInt(id, "V_Credit_ID"), 0);
   EXPECT_EQ(voucher(id, 0), C("10"));
   EXPECT_EQ(box(), C("10"));
+  // Taken yesterday, the 10 went with yesterday's end of day: lowering it is refused in
+  // words, and the rest paid today is today's voucher beside it.
+  seed->exec("UPDATE POS_Vouchers SET Trans_date = ? WHERE Source_id = ?", {IncDayInt(today, -1), id});
+  ASSERT_TRUE(set(*f, "Amount_Cash", std::string("5")));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Part of invoice " + no + " was paid on an earlier day and is not taken back by "
+                                "lowering the payment; to give money back, return its items. Nothing was saved.");
+  one->event([&] { f->Header().Cancel(); });
+  ASSERT_TRUE(one->t->key(*f, "G", "F11").ok());
+  EXPECT_NE(number(*f), id) << "paid: the next sale";
+  EXPECT_EQ(header(id, "Amount_Cash"), C("80"));
+  EXPECT_EQ(money("SELECT SUM(Credits) FROM POS_Vouchers WHERE Source_id = ? AND Trans_date = ?", {id, today}), C("70"));
+  EXPECT_EQ(money("SELECT SUM(Credits) FROM POS_Vouchers WHERE Source_id = ?", {id}), C("80"));
+  EXPECT_EQ(box(), C("80"));
 }
 
 TEST_P(Payment, LoweringCashBelowWhatTheBoxHoldsChangesNothing) {
   TPosInvoice* f = invoice("8", "10");
   ASSERT_NE(f, nullptr);
   const int id = number(*f);
-  ASSERT_TRUE(pay(*f, "30", "0")) << one->lastMessage();
+  EXPECT_FALSE(pay(*f, "30", "0")) << "short: said";
+  EXPECT_EQ(one->lastMessage().rfind("Invoice " + std::to_string(id) + ": paid 30.00 of 80.00, due 50.00.", 0), 0U);
+  ASSERT_TRUE(one->t->answerLast(ui::mrOk).ok());
   // 25 drawn from the box since: 5 left.
   booksCheck.ByHand([&] { ASSERT_TRUE(one->event([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, "(POS_ID=1)", Currency{}, C("25"))); })); });
   ASSERT_EQ(box(), C("5"));
-  ASSERT_TRUE(goTo(*f, id));
   ASSERT_TRUE(set(*f, "Amount_Cash", std::string("0")));
   EXPECT_FALSE(save(*f));
   EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
@@ -767,7 +819,7 @@ TEST_P(Payment, AFullyPaidInvoiceIsClosedAndItsLinesToo) {
   const int id = number(*f);
   ASSERT_TRUE(pay(*f, "20", "0"));
   ASSERT_TRUE(goTo(*f, id));
-  const char* paid = "Some payments or some items has been rejected. Can't delete or edit .";
+  const std::string paid = "Invoice " + std::to_string(id) + " is paid; its lines and its payment do not change.";
   EXPECT_FALSE(set(*f, "Remarks", std::string("x")));
   EXPECT_EQ(one->lastMessage(), paid);
   EXPECT_FALSE(one->addLine(*f, "A", "1", "10"));
@@ -1125,6 +1177,25 @@ TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
 
 // Ctrl+Del on a saved line of two asks, deletes it and leaves the keyboard on a new line:
 // the next scan is a new line, and the saved line beside the deleted one stays as it was.
+// Prior from a sale with a scanned line not saved yet, onto a paid sale: the line is saved
+// into its own sale first, and nothing is said of the paid one.
+TEST_P(Lines, PriorFromAScannedLineKeepsItInItsSale) {
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int paid = number(*f);
+  ASSERT_TRUE(one->t->key(*f, "G", "F11").ok());
+  const int next = number(*f);
+  ASSERT_NE(next, paid);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"A"})").ok());
+  one->t->clearMessages();
+  ASSERT_TRUE(one->t->click(*f, "btnPrior_db1").ok());
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+  EXPECT_EQ(number(*f), paid);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {next}), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {paid}), 1);
+  EXPECT_EQ(stockOut(), C("3"));
+}
+
 TEST_P(Lines, AfterCtrlDelTheNextScanIsANewLine) {
   ui::testing::TestSession& t = *one->t;
   TPosInvoice* f = invoice("1", "10");

@@ -24,9 +24,9 @@ constexpr ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_5"},           {"Trans_a", "Index_11"},               {"Trans_a", "Trans_a_Key_19"},
     {"Trans_pos_a", "Trans_pos_a_Key_12"}, {"Trans_b", "Trans_b_Key_6"},         {"Trans_pos_b", "Trans_pos_b_Key_6"},
     {"Purchase_b", "Purchase_b_Key_2"}, {"Stock_b", "Stock_b_Key_4"},
-    {"Trans_pos_a", "Trans_pos_a_Key_13"}};
+    {"Trans_pos_a", "Trans_pos_a_Key_14"}};
 // Indexes earlier builds made that nothing reads any more: the upgrade drops them.
-constexpr const char* kRetiredIndexes[] = {"Trans_a_Key_18"};
+constexpr const char* kRetiredIndexes[] = {"Trans_a_Key_18", "Trans_pos_a_Key_13"};
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -54,9 +54,18 @@ std::string ScriptIndexStatement(db::Kind kind, std::string_view table, std::str
 // The column list of a CREATE INDEX statement, in lower case.
 std::vector<std::string> StatementColumns(std::string_view create) {
   std::vector<std::string> cols;
+  // The list ends at the parenthesis that closes its own: a partial index's condition may
+  // hold parentheses of its own after it.
   const size_t open = create.find('(');
-  const size_t close = create.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return cols;
+  size_t close = std::string_view::npos;
+  for (size_t i = open, depth = 0; open != std::string_view::npos && i < create.size(); ++i) {
+    if (create[i] == '(') ++depth;
+    else if (create[i] == ')' && --depth == 0) {
+      close = i;
+      break;
+    }
+  }
+  if (open == std::string_view::npos || close == std::string_view::npos) return cols;
   const std::string_view list = create.substr(open + 1, close - open - 1);
   size_t start = 0;
   while (start <= list.size()) {

@@ -79,7 +79,7 @@ const ListIndex kListIndexes[] = {
     {"Trans_b", "Trans_b_Key_6", "item_id, store_id, trans_type, trans_date", ""},
     {"Trans_pos_b", "Trans_pos_b_Key_6", "item_id, store_id, trans_type, trans_date", ""},
     {"Purchase_b", "Purchase_b_Key_2", "store_id, trans_id, trans_type, item_id, unit_id", ""},
-    {"Trans_pos_a", "Trans_pos_a_Key_13", "cashier_id, trans_type, trans_id", ""},
+    {"Trans_pos_a", "Trans_pos_a_Key_14", "cashier_id, trans_type, trans_id", ""},
     {"Stock_b", "Stock_b_Key_4", "store_id, trans_id, item_id, batch_id, exp_date, unit_id", ""},
 };
 

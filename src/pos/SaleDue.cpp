@@ -1,0 +1,48 @@
+#include "pos/SaleDue.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
+
+namespace pos {
+
+Currency SaleDue(const TSaleMoney& m) { return m.Net - m.Cash - m.Card - m.Returned; }
+
+Currency SaleDueShown(const TSaleMoney& m) {
+  const Currency due = SaleDue(m);
+  return due > Currency{} ? due : Currency{};
+}
+
+bool SalePaid(const TSaleMoney& m) { return !m.Goods.isZero() && SaleDue(m) <= Currency{}; }
+
+bool SaleOwes(const TSaleMoney& m) { return !m.Goods.isZero() && SaleDue(m) > Currency{}; }
+
+Currency SalePaidHeld(const TSaleMoney& m) {
+  const Currency held = m.Cash + m.Card;
+  return held > Currency{} ? held : Currency{};
+}
+
+Currency ReturnRefund(const TSaleMoney& m, Currency Credit) {
+  const Currency refund = Credit - SaleDueShown(m);
+  return refund > Currency{} ? refund : Currency{};
+}
+
+TSaleMoney SaleMoneyOf(const db::Dataset& h, bool AsStored) {
+  auto read = [&](const char* name) {
+    const db::Field& f = h.FieldByName(name);
+    return AsStored && h.IsEditing() ? ValueMoney(f.OldValue()) : FieldMoney(f);
+  };
+  return {read("Items_cost"), read("Net_cost"), read("Amount_Cash"), read("Amount_Credit"), read("AmountRejected")};
+}
+
+std::string SaleDueSql(const std::string& table) {
+  const std::string t = table.empty() ? "" : table + ".";
+  return "ROUND(COALESCE(" + t + "Net_cost, 0) - COALESCE(" + t + "Amount_Cash, 0) - COALESCE(" + t +
+         "Amount_Credit, 0) - COALESCE(" + t + "AmountRejected, 0), 4)";
+}
+
+std::string SaleOwesSql(const std::string& table) {
+  const std::string t = table.empty() ? "" : table + ".";
+  return t + "Items_cost <> 0 AND " + SaleDueSql(table) + " > 0";
+}
+
+}  // namespace pos

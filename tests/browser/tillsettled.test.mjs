@@ -1,0 +1,273 @@
+// Whether a till sale is paid, at two terminals as cashiers type: terminal 1 in English at
+// 1280x800, terminal 2 in Arabic at 1024x768 with Hijri dates. A return of a sale nobody paid
+// gives no cash and leaves the sale named at its till with what is still due; a short tender
+// saved with F12 says what is missing and keeps the sale; a sale returned in full is settled,
+// and the till opened again starts a new sale that the next scan goes into; yesterday's
+// unpaid sale paid today is today's money in today's end of day. The books add up after
+// each. One program for the file; the tests run in order.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  startProgramPage, startBrowser, formsOn, firstAdminLogin, sqlite, stockInByHand, expectBooksBalance, patient,
+  untilStored,
+} from './harness.mjs';
+import { tillShop, tillItems, tillKeys } from './tillsetup.mjs';
+
+let program, browser, other;
+const en = {}, ar = {};
+const pageErrors = [];
+
+function cashier(who, page) {
+  who.page = page;
+  Object.assign(who, formsOn(page), tillKeys(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+}
+
+before(async () => {
+  let page;
+  ({ program, browser, page } = await startProgramPage());
+  cashier(en, page);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(program.url);
+  await en.form('MainForm').waitFor();
+  tillShop(program, { unit: ['قطعة', 'Piece'] });
+  sql("INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (2, 'Till 2', 1);" +
+    "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (3, 1, 'Huda', 4095);" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 3);' +
+    'INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES ' +
+    "(249, 'UsePOS', '1', 0, 3), (250, 'POSNo', '2', 0, 3);");
+  tillItems(program, [{ id: 'T01', name: ['شريط', 'Tape'], cost: 1, price: 1.25, barcode: '6230001' },
+    { id: 'T02', name: ['مناديل', 'Tissue'], cost: 1, price: 2.10, barcode: '6230002' }]);
+  stockInByHand(program, [{ item: 'T01', qty: 50 }, { item: 'T02', qty: 50 }]);
+  await en.comp('MainForm', 'btnLogin').click();
+  await en.form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await en.form('UniFormSelectStore').waitFor();
+  await page.keyboard.press('Enter');
+  await en.form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  sql("UPDATE secUsers SET User_pass = (SELECT User_pass FROM secUsers WHERE User_name = 'Admin') WHERE User_id = 3;" +
+    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
+    "(146, 'UseHijri', 'True', 0, 0);");
+  other = await startBrowser();
+  const arPage = other.context.pages()[0] ?? (await other.context.newPage());
+  arPage.setDefaultTimeout(patient(15000));
+  cashier(ar, arPage);
+  await arPage.setViewportSize({ width: 1024, height: 768 });
+  await arPage.goto(program.url);
+  await ar.form('MainForm').waitFor();
+  await ar.comp('MainForm', 'UniSpeedButton1').click();
+  await arPage.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await ar.form('MainForm').waitFor();
+  await ar.comp('MainForm', 'btnLogin').click();
+  await ar.form('SecLogin').waitFor();
+  await ar.input('SecLogin', 'XUserName').fill('Huda');
+  await ar.input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await ar.input('SecLogin', 'XPassword').press('Enter');
+  await ar.form('SecLogin').waitFor({ state: 'detached' });
+  await ar.comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await ar.form('UniFormSelectStore').waitFor({ state: 'detached' });
+});
+
+after(async () => {
+  await other?.close();
+  await browser?.close();
+  await program?.stop();
+});
+
+const sql = (text) => sqlite(program, text);
+const invoiceNo = (who) => who.input('PosInvoice', 'edtTrans_id').inputValue();
+const invoiceIs = (who, no) => who.page.waitForFunction((n) =>
+  document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === String(n), no);
+const shows = (who, formName, name, wanted) => who.page.waitForFunction(([f, n, w]) =>
+  document.querySelector(`[data-form-name="${f}"] [data-name="${n}"]`)?.textContent === w, [formName, name, wanted]);
+const boxShows = (who, formName, name, wanted) => who.page.waitForFunction(([f, n, w]) =>
+  document.querySelector(`[data-form-name="${f}"] [data-name="${n}"] input`)?.value === w, [formName, name, wanted]);
+const box = (pos) => sql(`SELECT printf('%.2f', COALESCE(SUM(Trans_debits - Trans_credits), 0)) FROM POS_Cash_ledger WHERE POS_id = ${pos};`);
+const cashOfDay = (pos, day) => sql(`SELECT printf('%.2f', COALESCE(SUM(Credits - Debits), 0)) FROM POS_Vouchers WHERE POS_id = ${pos} AND Trans_date = ${day} AND Deleted = 0 AND COALESCE(Pay_mode, 0) = 0;`);
+const sale = (no) => sql(`SELECT printf('%.2f:%.2f:%.2f', Amount_Cash, Amount_Credit, AmountRejected) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${no};`);
+const day = (d) => d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate();
+const today = day(new Date());
+const yesterday = day(new Date(Date.now() - 86400000));
+
+async function openFromPOS(who, button, formName) {
+  if (!(await who.comp('MainForm', button).isVisible())) await who.comp('MainForm', 'btnPOS').click();
+  await who.comp('MainForm', button).click();
+  await who.form(formName).waitFor();
+}
+const openTill = (who) => openFromPOS(who, 'btnPOSInvoice', 'PosInvoice');
+// The open box's text, once Enter has answered it (No on a question, Ok on a message).
+async function byEnter(who) {
+  await who.page.locator('.k-dialog').waitFor();
+  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
+  await who.page.keyboard.press('Enter');
+  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
+  return t;
+}
+async function yesByKeys(who) {
+  await who.page.locator('.k-dialog').waitFor();
+  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
+  await who.page.keyboard.press('Tab');
+  await who.page.keyboard.press('Enter');
+  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
+  return t;
+}
+async function inItemCell(who) {
+  await who.page.waitForFunction(() => {
+    const a = document.activeElement;
+    return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
+      a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === 'Item_id';
+  });
+}
+async function sell(who, code, due) {
+  await inItemCell(who);
+  await who.scan(code);
+  await who.page.keyboard.press('F12');
+  await shows(who, 'PosInvoice', 'lblDue', due);
+}
+// T01 and T02 rung up at the till on screen: a net of 3.35.
+async function ringUp(who) {
+  const no = await invoiceNo(who);
+  await sell(who, '6230001', '1.25');
+  await sell(who, '6230002', '3.35');
+  return no;
+}
+// The return of the sold row (0: T01) of a sale typed by number in the return on screen:
+// F4 opens the sale's lines, Enter takes the row, F12 saves it.
+async function returnRow(who, row) {
+  await who.page.keyboard.press('F4');
+  await who.form('SalesSelectPOSItem').waitFor();
+  for (let i = 0; i < row; i++) await who.page.keyboard.press('ArrowDown');
+  await who.page.keyboard.press('Enter');
+  await who.form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+  await who.page.keyboard.press('F12');
+}
+
+test('a return of a sale nobody paid gives no cash and the sale stays named with what is due', async () => {
+  // Terminal 2 leaves T01 and T02 unpaid (Alt+X, Yes).
+  await openTill(ar);
+  const theirs = await ringUp(ar);
+  await ar.page.keyboard.press('Alt+x');
+  assert.match(await yesByKeys(ar), new RegExp(`^الفاتورة ${theirs} غير مسددة`));
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
+
+  // Terminal 1: Reject invoice, the sale's number, F4, T01, F12.
+  await openFromPOS(en, 'btnPOSReject', 'POSReject');
+  await en.input('POSReject', 'xRejInv').click();
+  await en.page.keyboard.type(theirs);
+  await en.page.keyboard.press('Tab');
+  await returnRow(en, 0);
+  await boxShows(en, 'POSReject', 'xNet_cost', '1.25');
+  await boxShows(en, 'POSReject', 'xRefund', '0.00');
+  // The unit is named as the till names it.
+  assert.equal((await en.comp('POSReject', 'G').locator('.k-tr[data-row="0"] .k-td[data-field="UnitName"]').textContent()).trim(),
+    'Piece');
+  await untilStored(en.page, program, `SELECT printf('%.2f', AmountRejected) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${theirs};`, '1.25');
+  assert.equal(sale(theirs), '0.00:0.00:1.25');
+  assert.equal(box(1), '0.00', 'nothing left the box');
+  assert.equal(sql('SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 1;'), '0');
+  await en.comp('POSReject', 'btnClose').click();
+  await en.form('POSReject').waitFor({ state: 'detached' });
+
+  // Terminal 2 opens on it, naming what is still due; F11 takes the 2.10.
+  await openTill(ar);
+  assert.match(await byEnter(ar),
+    new RegExp(`^الفاتورة ${theirs} من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف 2، الصافي 3.35، المطلوب 2.10`));
+  await invoiceIs(ar, theirs);
+  await shows(ar, 'PosInvoice', 'lblDue', '2.10');
+  // Its lines are closed (one was returned): the keyboard waits on Full Cash Payment.
+  await ar.page.waitForFunction(() => document.activeElement?.closest('[data-name]')?.dataset.name === 'btnFullCashPayment');
+  await ar.page.keyboard.press('F11');
+  await shows(ar, 'PosInvoice', 'lblLastSale', `الفاتورة ${theirs}: المدفوع 2.10  الباقي 0.00`);
+  assert.equal(sale(theirs), '2.10:0.00:1.25');
+  assert.equal(box(2), '2.10');
+  await ar.comp('PosInvoice', 'btnClose').click();
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('a short tender saved with F12 says what is missing and the sale stays due', async () => {
+  await openTill(en);
+  const mine = await ringUp(en);
+  await en.input('PosInvoice', 'xAmount_Cash').click();
+  await en.page.keyboard.press('Control+A');
+  await en.page.keyboard.type('1');
+  await en.page.keyboard.press('F12');
+  assert.equal(await byEnter(en), `Invoice ${mine}: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till ` +
+    'until the rest is paid (Full Cash Payment [F11]).');
+  await invoiceIs(en, mine);
+  await shows(en, 'PosInvoice', 'lblDue', '2.35');
+  assert.equal(sale(mine), '1.00:0.00:0.00');
+  assert.equal(box(1), '1.00');
+  // The rest with F11, into the same day's voucher.
+  await en.page.keyboard.press('F11');
+  await untilStored(en.page, program, `SELECT printf('%.2f', Amount_Cash) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${mine};`, '3.35');
+  await en.page.waitForFunction((n) =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== String(n), mine);
+  assert.equal(box(1), '3.35');
+  assert.equal(cashOfDay(1, today), '3.35');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('a sale returned in full is settled: the till opens on a new sale and the next scan goes there', async () => {
+  const sold = await invoiceNo(en);
+  await sell(en, '6230002', '2.10');
+  await en.page.keyboard.press('F11');
+  await shows(en, 'PosInvoice', 'lblLastSale', `Invoice ${sold}: paid 2.10  change 0.00`);
+  await en.comp('PosInvoice', 'btnPrior_db1').click();
+  await invoiceIs(en, sold);
+  await en.comp('PosInvoice', 'btnReject').click();
+  await en.form('POSReject').waitFor();
+  await boxShows(en, 'POSReject', 'xRejInv', sold);
+  await returnRow(en, 0);
+  await boxShows(en, 'POSReject', 'xRefund', '2.10');
+  await untilStored(en.page, program, `SELECT printf('%.2f', AmountRejected) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${sold};`, '2.10');
+  await en.comp('POSReject', 'btnClose').click();
+  await en.form('POSReject').waitFor({ state: 'detached' });
+  await en.comp('PosInvoice', 'btnClose').click();
+  await en.form('PosInvoice').waitFor({ state: 'detached' });
+
+  await openTill(en);
+  await inItemCell(en);
+  assert.equal(await en.page.locator('.k-dialog').count(), 0, 'a settled sale is named nowhere');
+  const next = await invoiceNo(en);
+  assert.notEqual(next, sold);
+  await sell(en, '6230001', '1.25');
+  assert.equal(sql(`SELECT GROUP_CONCAT(Item_id) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${next};`), 'T01');
+  assert.equal(sale(sold), '0.00:0.00:2.10');
+  await en.page.keyboard.press('F11');
+  await shows(en, 'PosInvoice', 'lblLastSale', `Invoice ${next}: paid 1.25  change 0.00`);
+  assert.equal(box(1), '4.60');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('yesterday\'s unpaid sale paid today is today\'s money in today\'s end of day', async () => {
+  // Terminal 2 leaves T02 unpaid; it was rung up yesterday.
+  await openTill(ar);
+  const left = await invoiceNo(ar);
+  await sell(ar, '6230002', '2.10');
+  await ar.page.keyboard.press('Alt+x');
+  await yesByKeys(ar);
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
+  sql(`UPDATE Trans_pos_a SET Trans_date = ${yesterday} WHERE Trans_type = 7 AND Trans_id = ${left};`);
+
+  await openTill(ar);
+  assert.match(await byEnter(ar), new RegExp(`^الفاتورة ${left} بتاريخ .* في نقطة البيع هذه غير مسددة: عدد الأصناف 1، الصافي 2.10`));
+  await invoiceIs(ar, left);
+  await inItemCell(ar);
+  await ar.page.keyboard.press('F11');
+  await shows(ar, 'PosInvoice', 'lblLastSale', `الفاتورة ${left}: المدفوع 2.10  الباقي 0.00`);
+  assert.equal(cashOfDay(2, yesterday), '0.00', 'yesterday\'s box never held it');
+  assert.equal(cashOfDay(2, today), '4.20');
+  await ar.comp('PosInvoice', 'btnClose').click();
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
+  await openFromPOS(ar, 'btnPOSCheckOut', 'POSBOXCheckOUT');
+  await shows(ar, 'POSBOXCheckOUT', 'pCash', '4.20');
+  assert.equal(await ar.comp('POSBOXCheckOUT', 'lblUnpaidSales').isVisible(), false);
+  await ar.comp('POSBOXCheckOUT', 'btnClose').click();
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});

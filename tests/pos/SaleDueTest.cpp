@@ -1,0 +1,371 @@
+// Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
+// table of the ways a sale is settled or left due (nothing paid, a short tender, cash and
+// card, card alone, change, returns in part and in full, a return at another terminal, a
+// sale paid on a later day, rows an older version wrote), each read at the till's opening,
+// the end of day, the unpaid list, the return and the books (box, cash vouchers by date),
+// with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DocumentSession.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "platform/db/FieldReads.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Label.h"
+#include "pos/PosBoxCheckOut.h"
+#include "pos/PosInvoice.h"
+#include "pos/PosLedgerCalls.h"
+#include "pos/PosReject.h"
+#include "pos/SaleDue.h"
+#include "pos/UnpaidSales.h"
+#include "support/ExpectBooksBalance.h"
+
+namespace docstest {
+namespace {
+
+class SaleDueTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  BooksKept booksCheck;
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece')");
+    seed->item("T01", "Tape");
+    seed->unit("T01", 1, "1", "1", "1.25");
+    seed->stockRow(1, "T01", 0, 0, "100", "0");
+    seed->item("T02", "Tissue");
+    seed->unit("T02", 1, "1", "1", "2.10");
+    seed->stockRow(1, "T02", 0, 0, "100", "0");
+    today = TodayIntDate();
+    yesterday = IncDayInt(today, -1);
+    terminals[1] = session(1);
+    terminals[2] = session(2);
+    booksCheck.Start(*seed);
+  }
+  void TearDown() override {
+    booksCheck.Check();
+    terminals[1].reset();
+    terminals[2].reset();
+    seed.reset();
+    database.reset();
+  }
+
+  std::unique_ptr<DocSession> session(int terminal) {
+    auto s = std::make_unique<DocSession>(*database);
+    s->settings->POSNo = terminal;
+    return s;
+  }
+  DocSession& at(int pos) { return *terminals[pos]; }
+
+  TPosInvoice* till(int pos) {
+    TPosInvoice* f = nullptr;
+    at(pos).t->run([&] {
+      OpenPosInvoice();
+      f = OpenDocumentScreen<TPosInvoice>();
+    });
+    return f;
+  }
+  // Answers Ok to the messages left open (the till's opening names the sales still due).
+  void dismiss(ui::testing::TestSession& t) {
+    while (!t.openDialogs().empty()) ASSERT_TRUE(t.answerLast(ui::mrOk).ok());
+    t.clearMessages();
+  }
+  // Closes the till, leaving whatever sale it shows as it is stored.
+  void closeTill(int pos, TPosInvoice& f) {
+    ui::testing::TestSession& t = *at(pos).t;
+    dismiss(t);
+    ASSERT_TRUE(t.click(f, "btnClose").ok());
+    // A sale still due is left only after the question.
+    if (!t.openDialogs().empty()) ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  }
+  // A new sale of T01 and T02 at the till of `pos`, left open on the till.
+  int ringUp(int pos, TPosInvoice*& f) {
+    ui::testing::TestSession& t = *at(pos).t;
+    f = till(pos);
+    EXPECT_NE(f, nullptr);
+    if (!f) return 0;
+    dismiss(t);
+    bool going = false;
+    t.run([&] { going = f->SaleInProgress(); });
+    if (going) {
+      EXPECT_TRUE(t.click(*f, "btnAdd_db1").ok());
+      EXPECT_TRUE(t.answerLast(ui::mrYes).ok());
+    }
+    t.clearMessages();
+    EXPECT_TRUE(at(pos).addLine(*f, "T01", "1", "1.25")) << at(pos).lastMessage();
+    EXPECT_TRUE(at(pos).addLine(*f, "T02", "1", "2.10")) << at(pos).lastMessage();
+    return f->CurrentKey().Trans_id;
+  }
+  // Types a tender into the boxes and saves it with F12, as the cashier does.
+  void tender(int pos, TPosInvoice& f, const char* cash, const char* card) {
+    ui::testing::TestSession& t = *at(pos).t;
+    if (*cash) ASSERT_TRUE(t.setText(f, "xAmount_Cash", cash).ok());
+    if (*card) ASSERT_TRUE(t.setText(f, "xAmount_Credit", card).ok());
+    ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok());
+  }
+  // Returns qty of each sold row of the sale at the terminal `pos`; the return's cash back.
+  Currency giveBack(int pos, int sale, int saleTerminal, const std::vector<int>& rows) {
+    DocSession& d = at(pos);
+    TPOSReject* r = nullptr;
+    d.t->run([&] {
+      ShowPOSReject(sale, 1, saleTerminal);
+      r = OpenDocumentScreen<TPOSReject>();
+    });
+    EXPECT_NE(r, nullptr);
+    if (!r) return {};
+    for (int row : rows) {
+      const std::size_t shown = d.t->messages().size();
+      d.event([&] {
+        r->Lines().Append();
+        r->TakeSoldLine(row);
+        r->Lines().FieldByName("Qty").setAsCurrency(C("1"));
+        r->Lines().Post();
+      });
+      EXPECT_EQ(d.t->messages().size(), shown) << d.lastMessage();
+    }
+    const Currency back = FieldMoney(r->Header().FieldByName("Amount_Cash"));
+    d.event([&] { r->Close(); });
+    return back;
+  }
+
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = at(1).scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency box(int pos) {
+    return money("SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM POS_Cash_ledger WHERE POS_id = ?", {pos});
+  }
+  // What a terminal's cash vouchers of one day bring into its box.
+  Currency cashOfDay(int pos, int date) {
+    return money("SELECT COALESCE(SUM(Credits - Debits), 0) FROM POS_Vouchers WHERE POS_id = ? AND Trans_date = ? AND "
+                 "Deleted = 0 AND COALESCE(Pay_mode, 0) = 0",
+                 {pos, date});
+  }
+  pos::TSaleMoney stored(int sale, int pos) {
+    const auto r = seed->conn().query(
+        "SELECT Items_cost, Net_cost, Amount_Cash, Amount_Credit, AmountRejected, " + pos::SaleDueSql() +
+            " FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?",
+        {sale, pos});
+    EXPECT_TRUE(r.ok && !r.empty()) << r.error;
+    if (!r.ok || r.empty()) return {};
+    const auto& row = r.rows[0];
+    const pos::TSaleMoney m{ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2]), ValueMoney(row[3]),
+                            ValueMoney(row[4])};
+    EXPECT_EQ(ValueMoney(row[5]), pos::SaleDue(m)) << "the list's due and the screen's are one figure";
+    return m;
+  }
+  bool listed(int sale, int pos) {
+    bool found = false;
+    at(pos).t->run([&] {
+      for (const pos::TUnpaidSale& s : pos::UnpaidSalesOf(seed->conn(), pos, 0)) found = found || s.Trans_id == sale;
+    });
+    return found;
+  }
+  // The end of day of `pos` names the sale.
+  bool namedAtEndOfDay(int sale, int pos) {
+    ui::testing::TestSession& t = *at(pos).t;
+    TPOSBOXCheckOUT* day = nullptr;
+    t.run([&] {
+      OpenPOSBoxCheckOut();
+      day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+    });
+    EXPECT_NE(day, nullptr);
+    if (!day) return false;
+    const bool named = day->UnpaidText().find("invoice " + std::to_string(sale) + " of") != std::string::npos;
+    at(pos).event([&] { day->Close(); });
+    return named;
+  }
+  // The till of `pos` opens on the sale and says so.
+  bool opensOn(int sale, int pos) {
+    ui::testing::TestSession& t = *at(pos).t;
+    t.clearMessages();
+    TPosInvoice* f = till(pos);
+    EXPECT_NE(f, nullptr) << at(pos).lastMessage();
+    if (!f) return false;
+    const bool on = f->CurrentKey().Trans_id == sale;
+    if (on) {
+      EXPECT_EQ(t.messages().size(), 1U) << testing::PrintToString(t.messages());
+      EXPECT_NE(at(pos).lastMessage().find("Invoice " + std::to_string(sale) + " "), std::string::npos);
+    }
+    dismiss(t);
+    closeTill(pos, *f);
+    return on;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> terminals[3];
+  int today = 0, yesterday = 0;
+};
+
+using Settled = SaleDueTest;
+
+// Each way: how the sale is paid and returned, and what every place then reads of it.
+TEST_P(Settled, EveryPlaceReadsTheSameDue) {
+  enum class Pay { None, Tender, F11, F9 };
+  struct Case {
+    const char* name;
+    int till;                // the terminal the sale is rung up at
+    Pay pay;
+    const char *cash, *card;  // the tender typed, for Pay::Tender
+    int returnAt;            // the terminal returning (0: none)
+    std::vector<int> returned;
+    bool soldYesterday;      // left unpaid yesterday, paid today with F11
+    // Worked out by hand:
+    Currency cash_, card_, rejected, due, refund, boxIn;  // boxIn: what the sale's terminal's box gained
+    const char* shortText;   // said by the save ("" for nothing)
+  } cases[] = {
+      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), ""},
+      {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      {"cash and card", 1, Pay::Tender, "2", "1.35", 0, {}, false, C("2"), C("1.35"), C("0"), C("0"), C("0"), C("2"), ""},
+      {"card only", 1, Pay::F9, "", "", 0, {}, false, C("0"), C("3.35"), C("0"), C("0"), C("0"), C("0"), ""},
+      {"change given", 1, Pay::Tender, "5", "", 0, {}, false, C("3.35"), C("0"), C("0"), C("0"), C("0"), C("3.35"), ""},
+      {"paid, returned in part", 1, Pay::F11, "", "", 1, {1}, false, C("2.10"), C("0"), C("1.25"), C("0"), C("1.25"),
+       C("2.10"), ""},
+      {"paid, returned in full", 1, Pay::F11, "", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("3.35"),
+       C("0"), ""},
+      {"card, returned in part", 1, Pay::F9, "", "", 1, {2}, false, C("-2.10"), C("3.35"), C("2.10"), C("0"), C("2.10"),
+       C("-2.10"), ""},
+      {"unpaid, returned in part", 1, Pay::None, "", "", 1, {1}, false, C("0"), C("0"), C("1.25"), C("2.10"), C("0"),
+       C("0"), ""},
+      {"unpaid, returned in full", 1, Pay::None, "", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("0"),
+       C("0"), ""},
+      // The credit pays off the due first: 1.25 of 2.35 due, nothing back.
+      {"short, returned in part", 1, Pay::Tender, "1", "", 1, {1}, false, C("1"), C("0"), C("1.25"), C("1.10"), C("0"),
+       C("1"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid "
+               "(Full Cash Payment [F11])."},
+      // 3.35 credited against 2.35 due: the 1.00 paid comes back.
+      {"short, returned in full", 1, Pay::Tender, "1", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("1"),
+       C("0"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid "
+               "(Full Cash Payment [F11])."},
+      {"unpaid, returned at another terminal", 2, Pay::None, "", "", 1, {1}, false, C("0"), C("0"), C("1.25"), C("2.10"),
+       C("0"), C("0"), ""},
+      {"unpaid yesterday, paid today", 1, Pay::None, "", "", 0, {}, true, C("3.35"), C("0"), C("0"), C("0"), C("0"),
+       C("3.35"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Currency box1 = box(1), box2 = box(2);
+    const Currency today1 = cashOfDay(1, today), today2 = cashOfDay(2, today);
+    ui::testing::TestSession& t = *at(c.till).t;
+    TPosInvoice* f = nullptr;
+    const int sale = ringUp(c.till, f);
+    ASSERT_GT(sale, 0);
+    ASSERT_EQ(stored(sale, c.till).Net, C("3.35"));
+    t.clearMessages();
+    switch (c.pay) {
+      case Pay::None: break;
+      case Pay::Tender: tender(c.till, *f, c.cash, c.card); break;
+      case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
+      case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
+    }
+    if (*c.shortText) {
+      std::string text = c.shortText;
+      text.replace(text.find('@'), 1, std::to_string(sale));
+      EXPECT_EQ(at(c.till).lastMessage(), text);
+      EXPECT_EQ(f->CurrentKey().Trans_id, sale) << "the till stays on the sale still due";
+      ASSERT_TRUE(t.answerLast(ui::mrOk).ok());
+    } else {
+      EXPECT_TRUE(t.messages().empty()) << testing::PrintToString(t.messages());
+    }
+    closeTill(c.till, *f);
+    if (c.soldYesterday) {
+      seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 7 AND Trans_id = ?", {yesterday, sale});
+      // Opened today, the till goes on with yesterday's sale, and F11 pays it today.
+      f = till(c.till);
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(f->CurrentKey().Trans_id, sale);
+      dismiss(t);
+      ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+      EXPECT_NE(f->CurrentKey().Trans_id, sale);
+      closeTill(c.till, *f);
+      EXPECT_EQ(cashOfDay(c.till, yesterday), Currency{}) << "yesterday's box never held it";
+    }
+    Currency refund;
+    if (c.returnAt) refund = giveBack(c.returnAt, sale, c.till, c.returned);
+    EXPECT_EQ(refund, c.refund);
+
+    const pos::TSaleMoney m = stored(sale, c.till);
+    EXPECT_EQ(m.Cash, c.cash_);
+    EXPECT_EQ(m.Card, c.card_);
+    EXPECT_EQ(m.Returned, c.rejected);
+    EXPECT_EQ(pos::SaleDue(m), c.due);
+    const bool owes = c.due > Currency{};
+    EXPECT_EQ(listed(sale, c.till), owes);
+    EXPECT_EQ(namedAtEndOfDay(sale, c.till), owes);
+    EXPECT_EQ(opensOn(sale, c.till), owes);
+    if (c.till != 1) EXPECT_FALSE(listed(sale, 1)) << "named at its own till only";
+    // Each box moved by the sale's own figures, and by what its cash vouchers of today say.
+    auto before = [&](int pos) { return pos == 1 ? box1 : box2; };
+    const int other = c.till == 1 ? 2 : 1;
+    EXPECT_EQ(box(c.till) - before(c.till), c.boxIn);
+    EXPECT_EQ(box(other) - before(other), c.returnAt == other ? -c.refund : Currency{});
+    EXPECT_EQ(box(1) - box1, cashOfDay(1, today) - today1) << "money is booked on the day it enters the box";
+    EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2);
+    booksCheck.Expect();
+  }
+}
+
+// Rows an older version wrote read right by the same figure: a return of an unpaid sale
+// that paid 1.25 out of the box left its cash at -1.25 (due 3.35: the customer holds T02 and
+// the 1.25); a paid sale returned in full left 0 cash and 3.35 returned (settled, where the
+// old test named it unpaid for ever); a card sale whose return paid cash back left -2.10.
+TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
+  struct Row {
+    int id;
+    const char *cash, *card, *rejected;
+    Currency due;
+  } rows[] = {
+      {51, "-1.25", "0", "1.25", C("3.35")},
+      {52, "0", "0", "3.35", C("0")},
+      {53, "-2.10", "3.35", "2.10", C("0")},
+  };
+  for (const Row& r : rows) {
+    seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+               "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, ?, ?, 3.35, 3.35, ?, ?, ?, 0, 0)",
+               {r.id, yesterday, std::string(r.cash), std::string(r.card), std::string(r.rejected)});
+    seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
+               "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+               "(1, 7, ?, 1, 1, 'T01', 0, ?, 0, 1, 1, 1, 1, 1, 1.25, 0), (1, 7, ?, 1, 2, 'T02', 0, ?, 0, 1, 1, 1, 0, 1, 2.10, 0)",
+               {r.id, yesterday, r.id, yesterday});
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(pos::SaleDue(stored(r.id, 1)), r.due);
+    EXPECT_EQ(listed(r.id, 1), r.due > Currency{});
+    EXPECT_EQ(namedAtEndOfDay(r.id, 1), r.due > Currency{});
+  }
+  // The till opens on the one still due, naming its due beside its net; F11 takes the 3.35
+  // the customer owes into today's box and the sale is settled.
+  ui::testing::TestSession& t = *at(1).t;
+  t.clearMessages();
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->CurrentKey().Trans_id, 51);
+  EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown"), std::string::npos) << at(1).lastMessage();
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  EXPECT_EQ(box(1), C("3.35"));
+  EXPECT_EQ(cashOfDay(1, today), C("3.35"));
+  EXPECT_EQ(stored(51, 1).Cash, C("2.10"));
+  EXPECT_EQ(pos::SaleDue(stored(51, 1)), Currency{});
+  EXPECT_FALSE(listed(51, 1));
+  closeTill(1, *f);
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),
+                         [](const auto& info) { return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres"; });
+
+}  // namespace docstest

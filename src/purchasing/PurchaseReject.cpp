@@ -269,7 +269,7 @@ void TPurchaseReject::CheckLine(db::Dataset& l) {
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"@1", item}, {"@2", name}, {"@3", onHand.toString()}})
       for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
-    RaiseError("[OuTfrxomStock]\r\n" + text, this);
+    RaiseError(text, this);
   }
   l.FieldByName("Qty_out").setAsCurrency(out);
   l.FieldByName("Trans_date").setValue(h.FieldByName("Trans_date").AsValue());

@@ -856,6 +856,19 @@ TEST_P(Payment, PrintOnAnUnpaidInvoiceWarnsFirstThenPrintsAndStaysOnIt) {
 
 using Lines = PosTest;
 
+// More than the store holds is refused in the cashier's words, never with the stock
+// routine's own name before them, and nothing leaves.
+TEST_P(Lines, AQuantityOverTheStockIsRefusedInWordsAlone) {
+  const books::Baseline seeded = books::TakeBaseline(one->s.conn());
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(one->addLine(*f, "A", "101", "10"));
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (100) disallow operation to be completed. ");
+  EXPECT_EQ(stockOut(), C("0"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b"), 0);
+  ExpectBooksBalance(one->s.conn(), &seeded);
+}
+
 TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
   TPosInvoice* f = open();
   ASSERT_NE(f, nullptr);

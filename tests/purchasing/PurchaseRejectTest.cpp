@@ -220,7 +220,7 @@ TEST_P(PurchaseReject, EachLineCheckRefusesWithItsMessageAndWritesNothing) {
       {"more bonus than the invoice's", 2, "1", "3", "The Bonus Quantity greater than Bill bonus quantity"},
       {"nothing returned", 2, "0", "0", "Invalid quantity value."},
       {"a short batch", 1, "10", "0",
-       "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (100) disallow operation to be completed. "},
+       "Balance of item (A - Aspirin ) is (100) disallow operation to be completed. "},
   };
   seed->exec("UPDATE Items_stock SET Qty_out = 20 WHERE Batch_id = 0");
   TPurchaseReject* f = open();

@@ -666,7 +666,7 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   const std::string before = tables();
   one->event([&] { f->DeleteLine(); });
   one->t->answerLast(ui::mrYes);
-  EXPECT_NE(one->lastMessage().find("[AddToStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (0 Box = 0 Piece) disallow operation to be completed. ");
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(f->Lines().RecordCount(), 1);
   // Given back to stock, the return is cancelled, and still nothing reaches a ledger.

@@ -185,7 +185,7 @@ TEST_P(AdjustLines, ChecksRefuseWithTheirMessagesAndWriteNothing) {
     if (*c.message) {
       EXPECT_EQ(errorSince(lastShown), c.message) << c.what;
     } else {
-      EXPECT_NE(errorSince(lastShown).find("[OuTfrxomStock]"), std::string::npos) << errorSince(lastShown);
+      EXPECT_EQ(errorSince(lastShown), "Balance of item (A - Aspirin ) is (6) disallow operation to be completed. ");
     }
     one->event([&] { f->Lines().Cancel(); });
   }
@@ -214,7 +214,7 @@ TEST_P(AdjustLines, PostingsOfSaveChangeDeleteAndRefusal) {
   ASSERT_TRUE(change(*f, "5", "0")) << errorSince(lastShown);
   seed->exec("UPDATE Items_stock SET Qty_out = 7 WHERE Item_id = 'A' AND Batch_id = 1");
   EXPECT_FALSE(change(*f, "5", "0"));
-  EXPECT_NE(errorSince(lastShown).find("[AddToStock]"), std::string::npos) << errorSince(lastShown);
+  EXPECT_EQ(errorSince(lastShown), "Balance of item (A - Aspirin ) is (4) disallow operation to be completed. ");
   EXPECT_EQ(row(1), (stocktest::StockRow{C("11"), C("7"), C("0")}));
   EXPECT_EQ(month().in, C("5"));
   EXPECT_EQ(month().out, C("0"));

@@ -146,7 +146,7 @@ TEST_P(Transfer, LinePostingsInBothStores) {
     l.FieldByName("Unit_id").setAsInteger(1);
     l.FieldByName("Qty").setAsInteger(10);
   }));
-  EXPECT_NE(one->lastMessage().find("[AddToStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (4) disallow operation to be completed. ");
   EXPECT_EQ(seed->everything(), issued);
   EXPECT_EQ(f->Lines().State(), db::DatasetState::Edit) << "the line keeps the user's edit";
   one->event([&] { f->Lines().Cancel(); });
@@ -165,7 +165,7 @@ TEST_P(Transfer, LinePostingsInBothStores) {
   // Raised beyond the source batch: the balance refusal, nothing moves.
   const std::string lowered = seed->everything();
   EXPECT_FALSE(change(*f, [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(150); }));
-  EXPECT_NE(one->lastMessage().find("[OuTfrxomStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (90) disallow operation to be completed. ");
   EXPECT_EQ(seed->everything(), lowered);
   one->event([&] { f->Lines().Cancel(); });
 
@@ -269,7 +269,7 @@ TEST_P(Transfer, CancelGivesEveryLineBackOrNothing) {
   EXPECT_EQ(one->t->lastDialog().text, "Attempt to delete transaction number (" + std::to_string(number) + ").");
   one->t->clearMessages();
   one->t->answerLast(ui::mrYes);
-  EXPECT_NE(one->lastMessage().find("[AddToStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (2) disallow operation to be completed. ");
   EXPECT_EQ(seed->everything(), issued);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Deleted <> 0"), 0);
   EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_id = ?", {number}), 0);

@@ -180,7 +180,7 @@ TEST_P(Receiving, LinePostingsByCase) {
   ASSERT_TRUE(change(*f, [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(5); }));
   seed->exec("UPDATE Items_stock SET Qty_out = 4 WHERE Item_id = 'A' AND Batch_id = 6");
   EXPECT_FALSE(change(*f, [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(3); }));
-  EXPECT_NE(one->lastMessage().find("[AddToStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (1) disallow operation to be completed. ");
   EXPECT_EQ(f->Lines().State(), db::DatasetState::Edit);
   EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("3")) << "the user's value stays in edit";
   EXPECT_EQ(stock(6), C("5"));
@@ -439,7 +439,7 @@ TEST_P(Outlay, LinePostingsByCase) {
   ASSERT_TRUE(saveHeader(*f));
   // 2 strips of 10 from 15: refused with the balance; 1 strip leaves 5.
   EXPECT_FALSE(line(*f, 3, "2", 1));
-  EXPECT_NE(one->lastMessage().find("[OuTfrxomStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (1.5 Strip = 15 Piece) disallow operation to be completed. ");
   EXPECT_EQ(stock(1, 1, false), C("0"));
   EXPECT_EQ(ledger(202601, false), C("0"));
   one->event([&] { f->Lines().Cancel(); });

@@ -1,6 +1,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/LanguageScope.h"
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -59,7 +60,30 @@ char32_t NextCodePoint(const std::string& text, std::size_t& i) {
 
 }  // namespace
 
-void ShowErrorMsg(ui::Form*, const std::string& Text, ui::Component*) {
+namespace {
+
+// An engine's refusal leads with the routine that refused, "[OuTfrxomStock]" and a line
+// break, for whoever reads the engine's text (a log, a remote caller). A person reads only
+// what happened.
+std::string WithoutRoutineTag(const std::string& Text) {
+  if (Text.size() < 3 || Text[0] != '[') return Text;
+  std::size_t i = 1;
+  while (i < Text.size() && (std::isalnum(static_cast<unsigned char>(Text[i])) || Text[i] == '_')) ++i;
+  if (i == 1 || i >= Text.size() || Text[i] != ']') return Text;
+  std::size_t rest = i + 1;
+  if (Text.compare(rest, 2, "\r\n") == 0)
+    rest += 2;
+  else if (rest < Text.size() && Text[rest] == '\n')
+    rest += 1;
+  else
+    return Text;
+  return Text.substr(rest);
+}
+
+}  // namespace
+
+void ShowErrorMsg(ui::Form*, const std::string& Given, ui::Component*) {
+  const std::string Text = WithoutRoutineTag(Given);
   try {
     // An engine's refusal that carries the database's own words of a row naming a deleted
     // record: the user reads what the database said for them, in the session's language.

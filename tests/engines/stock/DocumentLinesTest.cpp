@@ -102,7 +102,7 @@ TEST_P(DocumentLines, RefusedEditLeavesTheLineAsItWas) {
     posted = true;
   }));
   EXPECT_FALSE(posted);
-  EXPECT_EQ(lastError(), "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (4) disallow operation to be completed. ");
+  EXPECT_EQ(lastError(), "Balance of item (A - Aspirin ) is (4) disallow operation to be completed. ");
   EXPECT_EQ(s->everything(), before);
 }
 
@@ -137,7 +137,7 @@ TEST_P(DocumentLines, MovementAndMonthFromFieldsInOneCall) {
   const std::string before = s->everything();
   EXPECT_FALSE(edit("A", 20240402, "3", "11"));  // A holds 10
   if (ds.IsEditing()) ds.Cancel();
-  EXPECT_EQ(lastError(), "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (10) disallow operation to be completed. ");
+  EXPECT_EQ(lastError(), "Balance of item (A - Aspirin ) is (10) disallow operation to be completed. ");
   EXPECT_EQ(s->everything(), before);
 }
 
@@ -152,13 +152,13 @@ TEST_P(DocumentLines, RefusalsFollowTheSessionLanguage) {
     OutFromStockFields(F(ds, "Store_id"), F(ds, "Item_id"), F(ds, "Batch_id"), F(ds, "Exp_date"), F(ds, "Unit_id"),
                        C("1"), C("1"), false);
   }));
-  EXPECT_EQ(lastError(), "[OuTfrxomStock]\r\nلايوجد رصيد للصنف.");
+  EXPECT_EQ(lastError(), "لايوجد رصيد للصنف.");
   s->stockRow(1, "A", 0, 0, "3", "0");
   EXPECT_FALSE(event([&] {
     AddToStockFields(F(ds, "Store_id"), F(ds, "Item_id"), F(ds, "Batch_id"), F(ds, "Exp_date"), F(ds, "Unit_id"),
                      C("1"), C("-5"), C("0"), false);
   }));
-  EXPECT_EQ(lastError(), "[AddToStock]\r\nرصيد الصنف (A - صنف A ) الحالى هو (3) لا يسمح باتمام العملية");
+  EXPECT_EQ(lastError(), "رصيد الصنف (A - صنف A ) الحالى هو (3) لا يسمح باتمام العملية");
   // Reservations answer without a message.
   bool reserved = true;
   EXPECT_TRUE(event([&] {
@@ -179,7 +179,7 @@ TEST_P(DocumentLines, StoreFieldChangeMovesTheDocument) {
   head.Edit();
   F(head, "Store_id").setAsInteger(2);
   EXPECT_FALSE(event([&] { StockTransferFields(F(head, "Store_id"), 1, 4); })) << "one of the six was sold";
-  EXPECT_EQ(lastError().rfind("[AddToStock]", 0), 0u);
+  EXPECT_EQ(lastError().rfind("Balance of item (", 0), 0u) << lastError();
   s->exec("UPDATE Items_stock SET Qty_out = 0");
   EXPECT_TRUE(event([&] { EXPECT_TRUE(StockTransferFields(F(head, "Store_id"), 1, 4)); }));
   EXPECT_EQ(s->row(2, "A"), R("6", "0"));
@@ -257,7 +257,7 @@ TEST_P(DocumentLines, OutBillIsAllOrNothing) {
   s->stockRow(1, "B", 0, 0, "3", "0");
   const std::string before = s->everything();
   EXPECT_FALSE(event([&] { OutBillFromStock(nullptr, 11, 21, true); }));
-  EXPECT_EQ(lastError().rfind("[OuTfrxomStock]\r\nBalance of item (B - Bandage ) is (3)", 0), 0u) << lastError();
+  EXPECT_EQ(lastError().rfind("Balance of item (B - Bandage ) is (3)", 0), 0u) << lastError();
   EXPECT_EQ(s->everything(), before) << "line 1 must not stay taken";
   // With enough of B the whole document goes, and is renumbered as a sale.
   s->exec("UPDATE Items_stock SET Qty_in = 4 WHERE Item_id = 'B'");
@@ -305,7 +305,7 @@ TEST_P(DocumentLines, AddBillTakesInItsStoresDocumentAndItsOrderDeliveries) {
   s->exec("UPDATE Items_stock SET Qty_out = 1 WHERE Item_id = 'B'");
   std::string before = s->everything();
   EXPECT_FALSE(event([&] { AddBillToStock(nullptr, 10, 7, 2, false); }));
-  EXPECT_EQ(lastError().rfind("[AddToStock]\r\nBalance of item (B - Bandage ) is (1)", 0), 0u) << lastError();
+  EXPECT_EQ(lastError().rfind("Balance of item (B - Bandage ) is (1)", 0), 0u) << lastError();
   EXPECT_EQ(s->everything(), before);
   s->exec("UPDATE Items_stock SET Qty_out = 0 WHERE Item_id = 'B'");
   EXPECT_TRUE(event([&] { EXPECT_TRUE(AddBillToStock(nullptr, 10, 7, 2, false)); }));
@@ -317,7 +317,7 @@ TEST_P(DocumentLines, AddBillTakesInItsStoresDocumentAndItsOrderDeliveries) {
   s->exec("DELETE FROM Purchase_b WHERE Store_id = 2 AND Item_id = 'B'");
   before = s->everything();
   EXPECT_FALSE(event([&] { AddBillToStock(nullptr, 10, 7, 2, true); }));
-  EXPECT_EQ(lastError(), "[UpdatePurchaseOrder]\r\nEither store number, purchase order or item number is incorrect.");
+  EXPECT_EQ(lastError(), "Either store number, purchase order or item number is incorrect.");
   EXPECT_EQ(s->everything(), before);
 
   EXPECT_TRUE(event([&] { EXPECT_TRUE(ChangeTransTypeAndId(nullptr, 10, 7, 2, 5, 7, false)); }));

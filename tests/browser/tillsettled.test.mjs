@@ -7,66 +7,18 @@
 // each. One program for the file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  startProgramPage, startBrowser, formsOn, firstAdminLogin, sqlite, stockInByHand, expectBooksBalance, patient,
-  untilStored,
-} from './harness.mjs';
-import { tillShop, tillItems, tillKeys } from './tillsetup.mjs';
+import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
+import { openTwoTills } from './tillsetup.mjs';
 
-let program, browser, other;
-const en = {}, ar = {};
-const pageErrors = [];
-
-function cashier(who, page) {
-  who.page = page;
-  Object.assign(who, formsOn(page), tillKeys(page));
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-}
+let program, browser, other, en, ar, pageErrors;
 
 before(async () => {
-  let page;
-  ({ program, browser, page } = await startProgramPage());
-  cashier(en, page);
-  await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(program.url);
-  await en.form('MainForm').waitFor();
-  tillShop(program, { unit: ['قطعة', 'Piece'] });
-  sql("INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (2, 'Till 2', 1);" +
-    "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (3, 1, 'Huda', 4095);" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 3);' +
-    'INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES ' +
-    "(249, 'UsePOS', '1', 0, 3), (250, 'POSNo', '2', 0, 3);");
-  tillItems(program, [{ id: 'T01', name: ['شريط', 'Tape'], cost: 1, price: 1.25, barcode: '6230001' },
-    { id: 'T02', name: ['مناديل', 'Tissue'], cost: 1, price: 2.10, barcode: '6230002' }]);
-  stockInByHand(program, [{ item: 'T01', qty: 50 }, { item: 'T02', qty: 50 }]);
-  await en.comp('MainForm', 'btnLogin').click();
-  await en.form('SecLogin').waitFor();
-  await firstAdminLogin(page);
-  await en.form('UniFormSelectStore').waitFor();
-  await page.keyboard.press('Enter');
-  await en.form('UniFormSelectStore').waitFor({ state: 'detached' });
-
-  sql("UPDATE secUsers SET User_pass = (SELECT User_pass FROM secUsers WHERE User_name = 'Admin') WHERE User_id = 3;" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(146, 'UseHijri', 'True', 0, 0);");
-  other = await startBrowser();
-  const arPage = other.context.pages()[0] ?? (await other.context.newPage());
-  arPage.setDefaultTimeout(patient(15000));
-  cashier(ar, arPage);
-  await arPage.setViewportSize({ width: 1024, height: 768 });
-  await arPage.goto(program.url);
-  await ar.form('MainForm').waitFor();
-  await ar.comp('MainForm', 'UniSpeedButton1').click();
-  await arPage.waitForFunction(() => document.documentElement.dir === 'rtl');
-  await ar.form('MainForm').waitFor();
-  await ar.comp('MainForm', 'btnLogin').click();
-  await ar.form('SecLogin').waitFor();
-  await ar.input('SecLogin', 'XUserName').fill('Huda');
-  await ar.input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await ar.input('SecLogin', 'XPassword').press('Enter');
-  await ar.form('SecLogin').waitFor({ state: 'detached' });
-  await ar.comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
-  await ar.form('UniFormSelectStore').waitFor({ state: 'detached' });
+  ({ program, browser, other, en, ar, pageErrors } = await openTwoTills({
+    unit: ['قطعة', 'Piece'],
+    items: [{ id: 'T01', name: ['شريط', 'Tape'], cost: 1, price: 1.25, barcode: '6230001' },
+      { id: 'T02', name: ['مناديل', 'Tissue'], cost: 1, price: 2.10, barcode: '6230002' }],
+    stock: [{ item: 'T01', qty: 50 }, { item: 'T02', qty: 50 }],
+  }));
 });
 
 after(async () => {

@@ -1,6 +1,10 @@
 // The shop a till test opens on, written straight into the program's database before the
 // first login.
-import { sqlite } from './harness.mjs';
+import { cpSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  startProgramPage, startBrowser, formsOn, firstAdminLogin, root, sqlite, stockInByHand, patient,
+} from './harness.mjs';
 
 // The main store, the first user's right to it, till 1 switched on for that user, and unit
 // 1 (the box unless named).
@@ -50,4 +54,65 @@ export function tillKeys(page) {
 export function inDigits(code, set) {
   const digits = { latin: '0123456789', arabic: '٠١٢٣٤٥٦٧٨٩', persian: '۰۱۲۳۴۵۶۷۸۹' }[set];
   return code.replace(/[0-9]/g, (d) => digits[Number(d)]);
+}
+
+// Two cashiers of one store at once, each in a browser of its own: the administrator at
+// terminal 1 in English at 1280x800, Huda at terminal 2 in Arabic at 1024x768 with Hijri
+// dates (her own settings rows `hudaSettings` added, e.g. a date format). Both are logged
+// in to the main store with `items` (tillItems) and `stock` (stockInByHand) in it; with
+// `reports` the shipped report templates are in the program's files folder. Gives
+// { program, browser, other, en, ar, pageErrors }: en and ar hold their page, the forms'
+// lookups and the till's keys; pageErrors collects what either page threw.
+export async function openTwoTills({ unit, items, stock, hudaSettings = '', reports = false }) {
+  const en = {}, ar = {}, pageErrors = [];
+  const cashier = (who, page) => {
+    who.page = page;
+    Object.assign(who, formsOn(page), tillKeys(page));
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+  };
+  const { program, browser, page } = await startProgramPage();
+  cashier(en, page);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  if (reports) cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  await page.goto(program.url);
+  await en.form('MainForm').waitFor();
+  tillShop(program, unit ? { unit } : {});
+  sqlite(program, "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (2, 'Till 2', 1);" +
+    "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (3, 1, 'Huda', 4095);" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 3);' +
+    'INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES ' +
+    "(249, 'UsePOS', '1', 0, 3), (250, 'POSNo', '2', 0, 3)" + (hudaSettings ? `, ${hudaSettings}` : '') + ';');
+  tillItems(program, items);
+  stockInByHand(program, stock);
+  await en.comp('MainForm', 'btnLogin').click();
+  await en.form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await en.form('UniFormSelectStore').waitFor();
+  await page.keyboard.press('Enter');
+  await en.form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  // Huda's password is the administrator's; the program uses the Hijri calendar from her
+  // login on (terminal 1 read its settings at its own login, before).
+  sqlite(program, "UPDATE secUsers SET User_pass = (SELECT User_pass FROM secUsers WHERE User_name = 'Admin') WHERE User_id = 3;" +
+    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
+    "(146, 'UseHijri', 'True', 0, 0);");
+  const other = await startBrowser();
+  const arPage = other.context.pages()[0] ?? (await other.context.newPage());
+  arPage.setDefaultTimeout(patient(15000));
+  cashier(ar, arPage);
+  await arPage.setViewportSize({ width: 1024, height: 768 });
+  await arPage.goto(program.url);
+  await ar.form('MainForm').waitFor();
+  await ar.comp('MainForm', 'UniSpeedButton1').click();
+  await arPage.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await ar.form('MainForm').waitFor();
+  await ar.comp('MainForm', 'btnLogin').click();
+  await ar.form('SecLogin').waitFor();
+  await ar.input('SecLogin', 'XUserName').fill('Huda');
+  await ar.input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await ar.input('SecLogin', 'XPassword').press('Enter');
+  await ar.form('SecLogin').waitFor({ state: 'detached' });
+  await ar.comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await ar.form('UniFormSelectStore').waitFor({ state: 'detached' });
+  return { program, browser, other, en, ar, pageErrors };
 }

@@ -9,72 +9,20 @@
 // file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync } from 'node:fs';
-import { join } from 'node:path';
-import {
-  startProgramPage, startBrowser, formsOn, firstAdminLogin, root, sqlite, stockInByHand, expectBooksBalance, patient,
-  untilStored,
-} from './harness.mjs';
-import { tillShop, tillItems, tillKeys, inDigits } from './tillsetup.mjs';
+import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
+import { openTwoTills, inDigits } from './tillsetup.mjs';
 
-let program, browser, other;
-// The two cashiers: en at terminal 1, ar at terminal 2.
-const en = {}, ar = {};
-const pageErrors = [];
-
-function cashier(who, page) {
-  who.page = page;
-  Object.assign(who, formsOn(page), tillKeys(page));
-  page.on('pageerror', (e) => pageErrors.push(String(e)));
-}
+let program, browser, other, en, ar, pageErrors;
 
 before(async () => {
-  let page;
-  ({ program, browser, page } = await startProgramPage());
-  cashier(en, page);
-  await page.setViewportSize({ width: 1280, height: 800 });
-  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
-  await page.goto(program.url);
-  await en.form('MainForm').waitFor();
-  tillShop(program);
-  sql("INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (2, 'Till 2', 1);" +
-    "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (3, 1, 'Huda', 4095);" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 3);' +
-    'INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES ' +
-    "(249, 'UsePOS', '1', 0, 3), (250, 'POSNo', '2', 0, 3), (179, 'DateFormat', 'yyyy/mm/dd', 0, 3);");
-  tillItems(program, [{ id: 'S1', name: ['شراب', 'Syrup'], cost: 20, price: 66.99, barcode: '6220001' },
-    { id: 'D1', name: ['قطرة', 'Eye drops'], cost: 9, price: 13.01, barcode: '6220002' }]);
-  stockInByHand(program, [{ item: 'S1', qty: 60 }, { item: 'D1', qty: 60 }]);
-  await en.comp('MainForm', 'btnLogin').click();
-  await en.form('SecLogin').waitFor();
-  await firstAdminLogin(page);
-  await en.form('UniFormSelectStore').waitFor();
-  await page.keyboard.press('Enter');
-  await en.form('UniFormSelectStore').waitFor({ state: 'detached' });
-
-  // Huda's password is the administrator's; the program uses the Hijri calendar from her
-  // login on (terminal 1 read its settings at its own login, before).
-  sql("UPDATE secUsers SET User_pass = (SELECT User_pass FROM secUsers WHERE User_name = 'Admin') WHERE User_id = 3;" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(146, 'UseHijri', 'True', 0, 0);");
-  other = await startBrowser();
-  const arPage = other.context.pages()[0] ?? (await other.context.newPage());
-  arPage.setDefaultTimeout(patient(15000));
-  cashier(ar, arPage);
-  await arPage.setViewportSize({ width: 1024, height: 768 });
-  await arPage.goto(program.url);
-  await ar.form('MainForm').waitFor();
-  await ar.comp('MainForm', 'UniSpeedButton1').click();
-  await arPage.waitForFunction(() => document.documentElement.dir === 'rtl');
-  await ar.form('MainForm').waitFor();
-  await ar.comp('MainForm', 'btnLogin').click();
-  await ar.form('SecLogin').waitFor();
-  await ar.input('SecLogin', 'XUserName').fill('Huda');
-  await ar.input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await ar.input('SecLogin', 'XPassword').press('Enter');
-  await ar.form('SecLogin').waitFor({ state: 'detached' });
-  await ar.comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
-  await ar.form('UniFormSelectStore').waitFor({ state: 'detached' });
+  ({ program, browser, other, en, ar, pageErrors } = await openTwoTills({
+    reports: true,
+    items: [{ id: 'S1', name: ['شراب', 'Syrup'], cost: 20, price: 66.99, barcode: '6220001' },
+      { id: 'D1', name: ['قطرة', 'Eye drops'], cost: 9, price: 13.01, barcode: '6220002' }],
+    stock: [{ item: 'S1', qty: 60 }, { item: 'D1', qty: 60 }],
+    // Huda reads dates her own way.
+    hudaSettings: "(179, 'DateFormat', 'yyyy/mm/dd', 0, 3)",
+  }));
 });
 
 after(async () => {

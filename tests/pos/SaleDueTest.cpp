@@ -83,7 +83,9 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     dismiss(t);
     ASSERT_TRUE(t.click(f, "btnClose").ok());
     // A sale still due is left only after the question.
-    if (!t.openDialogs().empty()) ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+    if (!t.openDialogs().empty()) {
+      ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+    }
   }
   // A new sale of T01 and T02 at the till of `pos`, left open on the till.
   int ringUp(int pos, TPosInvoice*& f) {
@@ -106,8 +108,12 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
   // Types a tender into the boxes and saves it with F12, as the cashier does.
   void tender(int pos, TPosInvoice& f, const char* cash, const char* card) {
     ui::testing::TestSession& t = *at(pos).t;
-    if (*cash) ASSERT_TRUE(t.setText(f, "xAmount_Cash", cash).ok());
-    if (*card) ASSERT_TRUE(t.setText(f, "xAmount_Credit", card).ok());
+    if (*cash) {
+      ASSERT_TRUE(t.setText(f, "xAmount_Cash", cash).ok());
+    }
+    if (*card) {
+      ASSERT_TRUE(t.setText(f, "xAmount_Credit", card).ok());
+    }
     ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok());
   }
   // Returns qty of each sold row of the sale at the terminal `pos`; the return's cash back.
@@ -303,7 +309,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     EXPECT_EQ(listed(sale, c.till), owes);
     EXPECT_EQ(namedAtEndOfDay(sale, c.till), owes);
     EXPECT_EQ(opensOn(sale, c.till), owes);
-    if (c.till != 1) EXPECT_FALSE(listed(sale, 1)) << "named at its own till only";
+    if (c.till != 1) {
+      EXPECT_FALSE(listed(sale, 1)) << "named at its own till only";
+    }
     // Each box moved by the sale's own figures, and by what its cash vouchers of today say.
     auto before = [&](int pos) { return pos == 1 ? box1 : box2; };
     const int other = c.till == 1 ? 2 : 1;

@@ -4,7 +4,9 @@
 // stock changes ("Upload items stock updates to server") or its whole stock ("Upload all
 // Items stocks to server"); WholeStockFirst is the whole stock of a store the main stock
 // holds nothing of yet. Beside the upload, a clerk of the main stock saves a movement of an
-// item of store 1 under the answer limit of a person's event every 50 ms: the counters give
+// item of store 1 (WholeStockBesideATransfer: of a row of the branch's store 5 the upload
+// changes, as a transfer to the branch does) under the answer limit of a person's event
+// every 50 ms: the counters give
 // that save's waits (wait_p50_ms, wait_p95_ms, wait_max_ms), how many saves were answered
 // and how many the database refused.
 //
@@ -105,21 +107,24 @@ struct BranchPackages {
   }
 };
 
-// The head office's clerk: a movement of an item of store 1 (its stock row, logged as every
-// stock row is) under the answer limit of a person's event, every 50 ms.
+// The head office's clerk: a movement of an item (its stock row, logged as every stock row
+// is) under the answer limit of a person's event, every 50 ms. In store 1 it moves I1 ...
+// I100; in the branch's store 5 (a transfer to the branch) it moves rows the upload
+// changes, I10, I20 ... I1000.
 class Clerk {
  public:
-  explicit Clerk(const BenchDatabase& db) : c_(db.connect()) {
-    thread_ = std::thread([this] {
+  Clerk(const BenchDatabase& db, int store) : c_(db.connect()) {
+    thread_ = std::thread([this, store] {
       for (int i = 1; !stop_; ++i) {
-        const std::string item = "I" + std::to_string(1 + i % 100);
+        const int n = store == 5 ? 10 * (1 + i % 100) : 1 + i % 100;
+        const std::string item = "I" + std::to_string(n);
         const auto start = Clock::now();
         bool ok = false;
         {
           db::ScopedAnswerLimit limit(db::EventAnswerLimit());
-          ok = c_->exec("UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 1 AND Item_id = ? AND "
+          ok = c_->exec("UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = ? AND Item_id = ? AND "
                         "Qty_out + 1 <= Qty_in",
-                        {item})
+                        {store, item})
                    .ok &&
                c_->commit();
           if (!ok) c_->rollback();
@@ -163,7 +168,7 @@ class Clerk {
 
 enum class Kind { Changes, Whole, WholeFirst };
 
-void Upload(benchmark::State& state, Kind what) {
+void Upload(benchmark::State& state, Kind what, int clerkStore = 1) {
   const db::Kind kind = KindOf(state);
   if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return state.SkipWithError("KESTRUM_PG_DSN not set");
   const BranchPackages packages(kind);
@@ -173,7 +178,7 @@ void Upload(benchmark::State& state, Kind what) {
     StockDb main(kind, "upmain", true, what != Kind::WholeFirst);
     if (!main.error.empty()) return state.SkipWithError(main.error.c_str());
     Tx11AdoConnection conn(main.connect());
-    Clerk clerk(main);
+    Clerk clerk(main, clerkStore);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     state.ResumeTiming();
     const auto start = Clock::now();
@@ -197,10 +202,18 @@ void Upload(benchmark::State& state, Kind what) {
 void StockChanges(benchmark::State& state) { Upload(state, Kind::Changes); }
 void WholeStock(benchmark::State& state) { Upload(state, Kind::Whole); }
 void WholeStockFirst(benchmark::State& state) { Upload(state, Kind::WholeFirst); }
+void WholeStockBesideATransfer(benchmark::State& state) { Upload(state, Kind::Whole, 5); }
 
 }  // namespace
 
 BENCHMARK(StockChanges)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(WholeStock)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(WholeStockFirst)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(WholeStockBesideATransfer)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK_MAIN();

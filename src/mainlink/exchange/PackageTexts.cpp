@@ -137,6 +137,27 @@ TTextPair StockNotTakenPair(long long store) {
               ", so that store's stock at the main stock is as it was. Send the stock again."};
 }
 
+TTextPair StockPartlyTakenPair(long long store) {
+  const std::string s = std::to_string(store);
+  return {"توقف أخذ أرصدة المخزن " + s +
+              " عند المستودع الرئيسي بعد أخذ جزء منها، ولا تؤخذ تغييرات أرصدته حتى تكتمل. أرسل الأرصدة مرة أخرى "
+              "لإكمالها.",
+          "The main stock stopped taking the stock of store " + s +
+              " after taking part of it, and that store's stock changes wait until it is complete. Send the stock "
+              "again to complete it."};
+}
+
+TTextPair StockBeingTakenPair(long long store) {
+  const std::string s = std::to_string(store);
+  return {"أرصدة المخزن " + s +
+              " كاملة قيد الأخذ عند المستودع الرئيسي، أو توقف أخذها قبل اكتماله، فلم تؤخذ تغييرات الأرصدة هذه ولم "
+              "يتغير شيء. أرسل أرصدة المخزن كاملة مرة أخرى إن لم يكن إرسالها جاريا، ثم تؤخذ تغييراتها بعدها.",
+          "The whole stock of store " + s +
+              " is being taken at the main stock, or its taking stopped before the end, so these stock changes were "
+              "not taken and nothing was changed. Send the store's whole stock again unless it is on its way; its "
+              "changes are taken after it."};
+}
+
 std::string StaleItems(long long made, long long held) {
   const std::string m = std::to_string(made), h = std::to_string(held);
   return LangText("حزمة بيانات الأصناف هذه أقدم من بيانات الأصناف الموجودة هنا (أعدت عند التغيير " + m +

@@ -48,6 +48,11 @@ std::string StockRowTwice(const std::string& item, const std::string& batch, con
 // A branch store's stock (whole or changes), checked and found good, that the main stock's
 // database did not take: the store's stock there is as it was, and sending it again takes it.
 TTextPair StockNotTakenPair(long long store);
+// The same, stopped after part of the stock was taken: sending it again completes it.
+TTextPair StockPartlyTakenPair(long long store);
+// Stock changes of a store whose whole stock is being taken, or was left partly taken: they
+// wait for that stock to be sent whole again.
+TTextPair StockBeingTakenPair(long long store);
 // An item-data package older than the item data held here, and one that does not say how
 // old it is while newer data is held.
 std::string StaleItems(long long made, long long held);

@@ -131,6 +131,7 @@ bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, con
 
   // Replayed in one unit. A change the database refuses undoes them all.
   const Change* refused = nullptr;
+  bool swapUnderWay = false;
   std::string dbText;
   const db::SliceEnd end = db::RunSlices(
       *c,
@@ -143,6 +144,17 @@ bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, con
         const HeldPosition now = HeldStockPosition(*c, store);
         if (!now.ok) {
           dbText = now.error;
+          return db::SliceEnd::Failed;
+        }
+        // The store's whole stock is being taken (or was left partly taken): its changes
+        // follow it.
+        const SwapUnderWay swap = StoreStockSwapUnderWay(*c, store);
+        if (!swap.ok) {
+          dbText = swap.error;
+          return db::SliceEnd::Failed;
+        }
+        if (swap.made) {
+          swapUnderWay = true;
           return db::SliceEnd::Failed;
         }
         // PostgreSQL sets a savepoint per statement unless in a level undone whole; SQLite sets
@@ -175,6 +187,10 @@ bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, con
       },
       dbText);
   if (end == db::SliceEnd::Done) return true;
+  if (swapUnderWay) {
+    TakeError = text::StockBeingTakenPair(store);
+    return failed(text::Pick(*TakeError));
+  }
   if (refused) {
     batch = refused->text;
     LogLine(kLogPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(dbText));

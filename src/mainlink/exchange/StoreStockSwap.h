@@ -2,11 +2,18 @@
 // A branch store's whole stock made the main stock's stock of that store without holding the
 // database for the whole package. The rows sent go first into a table of the connection's
 // own (a temporary table, seen by no other session) a slice at a time, each slice a short
-// unit of its own, so other users' saves go through between them; then one short unit makes
-// the store's rows equal to them, writing only what differs (rows gone, figures changed,
-// rows new). Until that unit commits the store's stock is as it was, for every reader; a
-// task cut before (a crash, the server stopped, a slice refused) leaves it so, and its rows
-// sent go with the connection or are cleared by the next upload on it.
+// unit of its own, so other users' saves go through between them. What differs from the
+// store's rows (rows gone, figures changed, rows new) is read without any lock and written
+// beside them the same way; then the store's rows are made equal to the rows sent, the
+// differing rows a slice at a time, so no unit grows with the store or with the difference.
+// A row a clerk moves meanwhile is as if moved after the swap when it was as sent at the
+// read, and is written as sent otherwise. Until the swap's first slice the store's stock is
+// as it was, for every reader; from its first slice to its last a mark says the store is
+// being taken, the store's stock changes wait, and its position moves to the package's
+// change with the last slice. A task cut before the swap (a crash, the server stopped, a
+// slice refused) leaves the store as it was; one cut during the swap leaves it partly
+// taken and marked, and the next whole upload of the store completes it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +35,22 @@ struct HeldPosition {
 };
 HeldPosition HeldStockPosition(db::Connection& c, long long store);
 
+// The change a store's whole stock being taken was made at, from its first slice of the swap
+// to its last (a swap cut short leaves it): none when no swap is under way. Stock changes of
+// the store wait while it stands. Read in the caller's unit; false from ok when the database
+// did not answer.
+struct SwapUnderWay {
+  bool ok = false;
+  std::optional<long long> made;
+  std::string error;
+};
+SwapUnderWay StoreStockSwapUnderWay(db::Connection& c, long long store);
+
 struct StoreStockTake {
   enum class Outcome { Done, Stale, Failed };
   Outcome outcome = Outcome::Failed;
   long long held = 0;     // the store's position found under its lock
+  bool partly = false;    // Failed: part of the stock was taken before it stopped
   std::string dbText;     // Failed: the database's own words (for the log)
   std::string statement;  // Failed: the statement they answered
 };

@@ -253,6 +253,6 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
   }
   statement = take.statement;
   LogLine("ItemsStock_Import_Rec_gen (" + statement + ") error :" + take.dbText);
-  TakeError = text::StockNotTakenPair(store);
+  TakeError = take.partly ? text::StockPartlyTakenPair(store) : text::StockNotTakenPair(store);
   return failed(text::Pick(*TakeError));
 }

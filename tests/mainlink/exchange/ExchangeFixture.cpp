@@ -24,8 +24,8 @@ void Side::holds(const std::vector<int>& stores, const std::vector<std::string>&
   for (const std::string& item : items) s_->item(item, "Item " + item);
 }
 
-std::string Side::rows(const std::string& select, const db::Params& p) {
-  const auto r = conn().query(select, p);
+std::string RowsText(db::Connection& c, const std::string& select, const db::Params& p) {
+  const auto r = c.query(select, p);
   EXPECT_TRUE(r.ok) << r.error << "\n" << select;
   std::string out;
   for (const auto& row : r.rows) {
@@ -38,6 +38,8 @@ std::string Side::rows(const std::string& select, const db::Params& p) {
   }
   return out;
 }
+
+std::string Side::rows(const std::string& select, const db::Params& p) { return RowsText(conn(), select, p); }
 
 db::Value Side::scalar(const std::string& select, const db::Params& p) {
   const auto r = conn().query(select, p);

@@ -17,6 +17,10 @@ using stocktest::C;
 bool PgAvailable();
 std::string KindName(db::Kind k);
 
+// The rows of a select as text, one line per row, values separated by "|": numbers in their
+// shortest decimal form whatever the engine's type, null as "NULL".
+std::string RowsText(db::Connection& c, const std::string& select, const db::Params& p = {});
+
 class Side {
  public:
   explicit Side(db::Kind kind);
@@ -29,8 +33,7 @@ class Side {
   const stocktest::TestDatabase& database() const { return database_; }
   // A statement, committed.
   void exec(const std::string& sql, const db::Params& p = {}) { s_->exec(sql, p); }
-  // The rows of a select as text, one line per row, values separated by "|": numbers in
-  // their shortest decimal form whatever the engine's type, null as "NULL".
+  // RowsText on this side's connection.
   std::string rows(const std::string& select, const db::Params& p = {});
   // One value.
   db::Value scalar(const std::string& select, const db::Params& p = {});

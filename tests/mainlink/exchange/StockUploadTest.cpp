@@ -4,6 +4,10 @@
 // Cut midway (the process killed, its connection lost, the database busy), the store's stock
 // is as it was, the branch is told to send again, and sending again completes it.
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 #include "ExchangeFixture.h"
@@ -24,7 +28,8 @@ const char* kStock =
 // Store 3 at the main stock before the upload.
 const char* kHeld = "P1|0|0|10|2|0\nP2|0|0|5|0|0\nP4|0|0|7|1|0\n";
 // The branch's stock of store 3, made at its change 40: P1 as held, P2 changed, P4 gone,
-// three batches new. Five rows: at two rows a slice, three slices.
+// three batches new. Five rows: at two rows a slice, three slices; five rows differing from
+// what store 3 holds (P4 gone, P2 changed, three new), three slices again.
 const char* kPackage =
     "<Items_stock Store_Id=\"3\" P_ID=\"40\">"
     "<R Store_Id=\"3\" I=\"P1\" B=\"0\" E=\"0\" QI=\"10\" QO=\"2\" QB=\"0\"/>"
@@ -69,6 +74,15 @@ class StockUpload : public OneSide {
   void TearDown() override {
     db::SetSliceRows(0);
     db::SetBetweenSlicesHook(nullptr);
+    db::SetLongReadHook(nullptr);
+  }
+  // Runs `act` once, as the upload has read what differs and before its swap.
+  void AfterTheRead(std::function<void()> act) {
+    db::SetLongReadHook([this, act, fired = std::make_shared<bool>(false)] {
+      if (*fired) return;
+      *fired = true;
+      act();
+    });
   }
   std::string Stock(int store = 3) { return side->rows(kStock, {store}); }
   std::string Position() {
@@ -88,16 +102,19 @@ class StockUpload : public OneSide {
   books::Baseline baseline;
 };
 
-TEST_P(StockUpload, AClerkSavesBetweenSlicesWhileReadersSeeTheStoreAsItWas) {
+// Store 3 after the swap's first slice: the first two rows differing (P1's new batch, P2's
+// figures) taken, the rest as held.
+const char* kPartly = "P1|0|0|10|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|3|0\nP4|0|0|7|1|0\n";
+
+TEST_P(StockUpload, AClerkSavesBetweenSlicesWhileReadersSeeTheStoreAsItWasUntilTheSwap) {
   stocktest::StockSession clerk(side->database()), reader(side->database());
   db::SetSliceRows(2);
   int between = 0;
+  std::vector<std::string> seen;
   db::SetBetweenSlicesHook([&] {
     ++between;
     EXPECT_FALSE(side->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
-    const auto r = reader.conn().query(kStock, {3});
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.rows.size(), 3u) << "store 3 as it was, never part of the package";
+    seen.push_back(RowsText(reader.conn(), kStock, {3}));
     // A purchase of 1 P1 into store 1 by the head office's clerk goes through at once: had the
     // upload kept one unit (SQLite: the write lock), it would wait out this limit and be refused.
     db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
@@ -105,10 +122,105 @@ TEST_P(StockUpload, AClerkSavesBetweenSlicesWhileReadersSeeTheStoreAsItWas) {
   });
   TImportVoucher imp;
   ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
-  EXPECT_EQ(between, 2);
+  // Two pauses among the rows sent and two among the rows differing, the store as it was;
+  // two among the swap's slices of two rows.
+  const std::vector<std::string> expected = {
+      kHeld, kHeld, kHeld, kHeld, kPartly,
+      "P1|0|0|10|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|3|0\nP3|1|20270101|4|0|0\nP3|2|20270201|6|1|1\nP4|0|0|7|1|0\n"};
+  EXPECT_EQ(seen, expected);
   EXPECT_EQ(Stock(), kSent);
   EXPECT_EQ(Position(), "40\n");
-  EXPECT_EQ(Stock(1), "P1|0|0|2|0|0\n") << "two purchases of 1, one between each two slices";
+  EXPECT_EQ(Stock(1), "P1|0|0|6|0|0\n") << "six purchases of 1, one at each pause";
+  ExpectBooks(true);
+}
+
+// The swap stopped after its first slice (its connection lost, its rows with it): the branch
+// is told that part was taken and to send again; meanwhile the store's stock changes wait,
+// said in both languages, and sending the whole stock again completes it.
+TEST_P(StockUpload, ASwapStoppedPartwayHoldsTheChangesUntilTheStockIsSentAgain) {
+  db::SetSliceRows(2);
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    if (++between == 5) {
+      ASSERT_TRUE(side->conn().reconnect());
+    }
+  });
+  TImportVoucher imp;
+  EXPECT_FALSE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage));
+  EXPECT_EQ(imp.ErrorMsg,
+            "The main stock stopped taking the stock of store 3 after taking part of it, and that store's stock "
+            "changes wait until it is complete. Send the stock again to complete it.");
+  ASSERT_TRUE(imp.TakeError);
+  EXPECT_NE(imp.TakeError->arabic.find("بعد أخذ جزء منها"), std::string::npos) << imp.TakeError->arabic;
+  EXPECT_EQ(Stock(), kPartly);
+  EXPECT_EQ(Position(), "");
+  db::SetBetweenSlicesHook(nullptr);
+  const std::string changes =
+      "<Item_Stock_Log_Changes_Export Store_Id=\"3\">"
+      "<R P_ID=\"41\" SQL_Batch=\"UPDATE Items_stock SET Qty_in = 12, Qty_out = 2, Qty_book = 0 WHERE Item_id = 'P1' "
+      "AND Store_id = 3 AND Batch_id = 0 AND Exp_date = 0\"/>"
+      "</Item_Stock_Log_Changes_Export>";
+  TImportVoucher waiting;
+  EXPECT_FALSE(waiting.Items_Stock_Log_Changes_Import(side->ado(), changes));
+  ASSERT_TRUE(waiting.TakeError);
+  EXPECT_EQ(waiting.TakeError->english,
+            "The whole stock of store 3 is being taken at the main stock, or its taking stopped before the end, so "
+            "these stock changes were not taken and nothing was changed. Send the store's whole stock again unless it "
+            "is on its way; its changes are taken after it.");
+  EXPECT_NE(waiting.TakeError->arabic.find("توقف أخذها قبل اكتماله"), std::string::npos) << waiting.TakeError->arabic;
+  EXPECT_EQ(Stock(), kPartly);
+  ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
+  EXPECT_EQ(Stock(), kSent);
+  EXPECT_EQ(Position(), "40\n");
+  ExpectBooks(true);
+  ASSERT_TRUE(waiting.Items_Stock_Log_Changes_Import(side->ado(), changes)) << waiting.ErrorMsg;
+  EXPECT_EQ(Stock(), "P1|0|0|12|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|3|0\nP3|1|20270101|4|0|0\nP3|2|20270201|6|1|1\n");
+  EXPECT_EQ(Position(), "41\n");
+}
+
+// The swap writes the rows that differed when read. A clerk's purchase into store 3 after
+// that read stands on the stock sent where its row was as sent (P1: as if bought after the
+// swap), and is overwritten where the row differed (P2: the branch's figures hold).
+TEST_P(StockUpload, AClerkMovingTheStoreAfterTheReadKeepsARowAsSentAndLosesOneThatDiffered) {
+  stocktest::StockSession clerk(side->database());
+  AfterTheRead([&] {
+    db::ScopedAnswerLimit beside(testlimits::SaveBesideTask());
+    EXPECT_TRUE(stocktest::PostDocument(clerk, {3, 1, 201, 20240301, {{"P1", 0, C("1"), {}}, {"P2", 0, C("1"), {}}}}));
+  });
+  TImportVoucher imp;
+  ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
+  EXPECT_EQ(Stock(), "P1|0|0|11|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|3|0\nP3|1|20270101|4|0|0\nP3|2|20270201|6|1|1\n");
+  EXPECT_EQ(Position(), "40\n");
+  // The purchase's line of P2 is in its books, the batch holds what the branch sent:
+  // 5 in against 1 bought, and the ledger's 1 against 5 - 3 held.
+  books::Baseline expected = baseline;
+  for (auto it = expected.offsets.begin(); it != expected.offsets.end();)
+    it = it->first.find("store 3 ") != std::string::npos ? expected.offsets.erase(it) : std::next(it);
+  for (const SentFigure& f : kSentFigures) expected.offsets[f.what] = C(f.offset);
+  expected.offsets["batch store 3 item P2 batch 0 expiry 0: Qty_in"] = C("4");
+  expected.offsets["item ledger store 3 item P2: last month's end (against its stock)"] = C("-1");
+  ExpectBooksBalance(side->conn(), &expected);
+}
+
+// A package of store 3 taken between the read and the swap (its change 38 sets P1's
+// figures, which were as sent when read): the swap finds what differs again in its own
+// unit, and the store holds the stock sent at change 40.
+TEST_P(StockUpload, AChangeTakenAfterTheReadIsFoundAgainByTheSwap) {
+  stocktest::StockSession other(side->database());
+  AfterTheRead([&] {
+    TImportVoucher changes;
+    EXPECT_TRUE(changes.Items_Stock_Log_Changes_Import(
+        other.ado,
+        "<Item_Stock_Log_Changes_Export Store_Id=\"3\">"
+        "<R P_ID=\"38\" SQL_Batch=\"UPDATE Items_stock SET Qty_in = 12, Qty_out = 2, Qty_book = 0 WHERE Item_id = "
+        "'P1' AND Store_id = 3 AND Batch_id = 0 AND Exp_date = 0\"/>"
+        "</Item_Stock_Log_Changes_Export>"))
+        << changes.ErrorMsg;
+  });
+  TImportVoucher imp;
+  ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
+  EXPECT_EQ(Stock(), kSent);
+  EXPECT_EQ(Position(), "40\n");
   ExpectBooks(true);
 }
 
@@ -130,6 +242,31 @@ TEST_P(StockUploadDeathTest, AKillMidwayLeavesTheStoreAsItWasAndTheNextUploadCom
   EXPECT_EQ(Stock(), kHeld);
   EXPECT_EQ(Position(), "");
   ExpectBooks(false);
+  TImportVoucher imp;
+  ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
+  EXPECT_EQ(Stock(), kSent);
+  EXPECT_EQ(Position(), "40\n");
+  ExpectBooks(true);
+}
+
+TEST_P(StockUploadDeathTest, AKillDuringTheSwapLeavesTheStorePartlyTakenAndTheNextUploadCompletesIt) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // The main stock's process killed after the swap's first slice.
+  EXPECT_EXIT(
+      {
+        stocktest::StockSession killed(side->database());
+        db::SetSliceRows(2);
+        int between = 0;
+        db::SetBetweenSlicesHook([&between] {
+          if (++between == 5) std::raise(SIGKILL);
+        });
+        TImportVoucher imp;
+        imp.ItemsStock_Import_Rec_gen(killed.ado, kPackage);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EQ(Stock(), kPartly);
+  EXPECT_EQ(Position(), "");
   TImportVoucher imp;
   ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
   EXPECT_EQ(Stock(), kSent);

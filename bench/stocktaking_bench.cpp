@@ -5,7 +5,8 @@
 // saves between its slices (SQLite): every save answered at once. On SQLite and on PostgreSQL (when KESTRUM_PG_DSN is set), with every core
 // of the machine kept busy by spinning threads: the screen opened on the 316,000-line sheet
 // of a whole store, its grid and totals shown, and its Refresh (each within the answer limit
-// of 5 s; target <= 2 s), then its Adapt cut at 45 % and taken up again by another session
+// of 5 s; target <= 2 s), a count saved on one of its lines with the totals after it
+// (target <= 300 ms), then its Adapt cut at 45 % and taken up again by another session
 // after the stop, which must say it converted the sheet.
 #include <benchmark/benchmark.h>
 
@@ -230,20 +231,54 @@ void OpenSheet(benchmark::State& state, db::Kind kind) {
   }
 }
 
-void RefreshSheet(benchmark::State& state, db::Kind kind) {
-  BigSheet& fx = bigSheet(kind);
+// The screen opened on the whole store's sheet, untimed; null (the benchmark skipped) when it
+// did not open.
+TStockTaking* openedSheet(benchmark::State& state, BigSheet& fx) {
   if (!fx.one) {
     state.SkipWithError(fx.skipped.c_str());
-    return;
+    return nullptr;
   }
   TStockTaking* f = nullptr;
   fx.one->event([&] {
     f = ShowDocumentScreen<TStockTaking>(false);
     if (f) f->GotoKey({1, 0, 1});
   });
+  if (!sheetShown(f)) state.SkipWithError("the sheet did not open");
+  return sheetShown(f) ? f : nullptr;
+}
+
+void RefreshSheet(benchmark::State& state, db::Kind kind) {
+  BigSheet& fx = bigSheet(kind);
+  TStockTaking* f = openedSheet(state, fx);
+  if (!f) return;
   BusyCores busy;
   for (auto _ : state) {
     Timed(state, [&] { return fx.one->event([&] { f->RefreshDocument(); }) && sheetShown(f); });
+  }
+  fx.one->event([&] { f->Close(); });
+}
+
+// A count typed on a line of the whole store's sheet and saved, the totals shown after it:
+// the line's own values move them, the sheet is not read again. Each save counts the first
+// line one more, then as it was.
+void SaveLine(benchmark::State& state, db::Kind kind) {
+  BigSheet& fx = bigSheet(kind);
+  TStockTaking* f = openedSheet(state, fx);
+  if (!f) return;
+  BusyCores busy;
+  int turn = 0;
+  for (auto _ : state) {
+    const std::string before = f->TotalPurchText(), count = ++turn % 2 ? "47" : "46";
+    Timed(state, [&] {
+      return fx.one->event([&] {
+        db::Dataset& l = f->Lines();
+        l.First();
+        l.Edit();
+        l.FieldByName("Qty").setAsString(count);
+        l.Post();
+      }) && f->TotalPurchText() != before;
+    });
+    state.SetLabel("totals " + f->TotalPurchText() + " / " + f->TotalSalesText());
   }
   if (f) fx.one->event([&] { f->Close(); });
 }
@@ -343,6 +378,8 @@ void OpenSheetSqlite(benchmark::State& s) { OpenSheet(s, db::Kind::Sqlite); }
 void RefreshSheetSqlite(benchmark::State& s) { RefreshSheet(s, db::Kind::Sqlite); }
 void OpenSheetPostgres(benchmark::State& s) { OpenSheet(s, db::Kind::Postgres); }
 void RefreshSheetPostgres(benchmark::State& s) { RefreshSheet(s, db::Kind::Postgres); }
+void SaveLineSqlite(benchmark::State& s) { SaveLine(s, db::Kind::Sqlite); }
+void SaveLinePostgres(benchmark::State& s) { SaveLine(s, db::Kind::Postgres); }
 void ResumedAdaptSqlite(benchmark::State& s) { ResumedAdapt(s, db::Kind::Sqlite); }
 void ResumedAdaptPostgres(benchmark::State& s) { ResumedAdapt(s, db::Kind::Postgres); }
 
@@ -357,6 +394,8 @@ BENCHMARK(OpenSheetSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(RefreshSheetSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RefreshSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveLineSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveLinePostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ResumedAdaptSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ResumedAdaptPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -467,6 +467,26 @@ void TStockTaking::CheckLine(db::Dataset& l) {
 }
 
 void TStockTaking::PostLine(db::Dataset& l, TPosting p) {
+  // What the line moves the totals by: its values taken back (a line edited or deleted), its
+  // values applied (a line new or edited).
+  if (p == TPosting::TakeBack || l.State() == db::DatasetState::Insert || !lineMove_) {
+    lineMove_ = TTotalsMove{};
+    // A save that never reached its end leaves no move for a later change to take as its own.
+    if (ui::Session* s = ui::Session::current())
+      s->atEventEnd([later = Later(*this)](bool) {
+        later([](TDocumentScreen& f) { static_cast<TStockTaking&>(f).lineMove_.reset(); });
+      });
+  }
+  {
+    const TSheetLine line{AmountFor(l.FieldByName("Qty"), p), AmountFor(l.FieldByName("Unit_qty"), p),
+                          AmountFor(l.FieldByName("cost"), p), AmountFor(l.FieldByName("Price"), p), {}, {}};
+    const TSheetLineRead read = ReadSheetLineValues(*SessionConn()->Db(), ValueFor(l.FieldByName("Item_id"), p).AsString(),
+                                                    IntFor(l.FieldByName("Batch_id"), p), IntFor(l.FieldByName("Exp_date"), p), line);
+    if (!read.Ok) RaiseDatabaseReadError(read.Error, read.Sql);
+    TTotalsMove m{1, read.Values.CurCost, read.Values.CurPrice};
+    if (p == TPosting::TakeBack) m = {-1, Currency{} - m.AtCost, Currency{} - m.AtPrice};
+    lineMove_->Add(m);
+  }
   // A deleted line's siblings carry the difference without it.
   if (p != TPosting::TakeBack || l.State() == db::DatasetState::Edit) return;
   const std::string item = ValueFor(l.FieldByName("Item_id"), p).AsString();
@@ -505,6 +525,14 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
 
 void TStockTaking::DocumentChanged() {
   if (Lines().CommandText() != linesStatement()) reopenLines();
+  // A line saved moves the totals by its own values; any other change has them read again.
+  if (lineMove_ && !readWhole_) {
+    if (!eventMoves_) eventMoves_ = TTotalsMove{};
+    eventMoves_->Add(*lineMove_);
+  } else {
+    readWhole_ = true;
+  }
+  lineMove_.reset();
   totalsShown_ = false;
   showTotalsAtEventEnd();
   showCutWork();
@@ -513,20 +541,37 @@ void TStockTaking::DocumentChanged() {
 void TStockTaking::showTotalsAtEventEnd() {
   // An event may pass several sheets (the screen opens on the first, then starts a new one
   // or goes to another): a whole store's sheet is valued once, for the sheet it ends on.
+  auto show = [this](bool failed) {
+    totalsAsked_ = false;
+    const bool whole = readWhole_;
+    const std::optional<TTotalsMove> moves = eventMoves_;
+    readWhole_ = false;
+    eventMoves_.reset();
+    lineMove_.reset();
+    // What the event wrote was undone: the totals are read again at the next change.
+    if (failed) {
+      shown_.reset();
+      return;
+    }
+    // Shown already since the sheet last changed (a long task shows them under its limit).
+    if (totalsShown_) return;
+    if (!whole && moves && shown_ && shown_->Key == CurrentKey()) {
+      shown_->Totals.Add(*moves);
+      showTotalsText(shown_->Totals);
+      totalsShown_ = true;
+      return;
+    }
+    showTotals();
+  };
   ui::Session* s = ui::Session::current();
   if (!s) {
-    showTotals();
+    show(false);
     return;
   }
   if (totalsAsked_) return;
   totalsAsked_ = true;
-  s->atEventEnd([later = Later(*this)](bool failed) {
-    later([failed](TDocumentScreen& f) {
-      auto& t = static_cast<TStockTaking&>(f);
-      t.totalsAsked_ = false;
-      // Shown already since the sheet last changed (a long task shows them under its limit).
-      if (!failed && !t.totalsShown_) t.showTotals();
-    });
+  s->atEventEnd([later = Later(*this), show](bool failed) {
+    later([failed, show](TDocumentScreen&) { show(failed); });
   });
 }
 
@@ -580,21 +625,24 @@ bool TStockTaking::ShowCutWork() {
 }
 
 void TStockTaking::showTotals() {
-  std::string purch = "0", sales = "0";
   const TDocumentKey k = CurrentKey();
   Tx11AdoConnection* conn = SessionConn();
+  shown_.reset();
+  TTotalsMove totals;
   if (conn && conn->Db() && k.Trans_id > 0) {
     // Each line valued as its print values it, whatever the sheet's size.
     const TSheetTotals t = ReadSheetTotals(*conn->Db(), k.Store_id, k.Trans_id);
     if (!t.Ok) RaiseDatabaseReadError(t.Error, t.Sql);
-    if (t.Lines > 0) {
-      purch = documents::MoneyText(t.AtCost);
-      sales = documents::MoneyText(t.AtPrice);
-    }
+    totals = {static_cast<long long>(t.Lines), t.AtCost, t.AtPrice};
+    shown_ = TShownTotals{k, totals};
   }
-  lblPurch_->Caption = purch;
-  lblSales_->Caption = sales;
+  showTotalsText(totals);
   totalsShown_ = true;
+}
+
+void TStockTaking::showTotalsText(const TTotalsMove& t) {
+  lblPurch_->Caption = t.Lines > 0 ? documents::MoneyText(t.AtCost) : std::string("0");
+  lblSales_->Caption = t.Lines > 0 ? documents::MoneyText(t.AtPrice) : std::string("0");
 }
 
 std::string TStockTaking::TotalPurchText() const { return lblPurch_->Caption.pick(false); }

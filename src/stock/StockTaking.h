@@ -9,6 +9,7 @@
 // exported with the screen's filter and order.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -139,6 +140,26 @@ class TStockTaking : public TStockVoucher {
   int importRead_ = 0, importRejected_ = 0;
   bool totalsAsked_ = false;  // showTotalsAtEventEnd is waiting for the event's end
   bool totalsShown_ = false;  // the totals shown are the sheet's since it last changed
+  // The totals shown, of the sheet read last: a line saved moves them by its own values
+  // (what it counts after, less before), so a whole store's sheet is not read again for it.
+  struct TTotalsMove {
+    long long Lines = 0;
+    Currency AtCost, AtPrice;
+    void Add(const TTotalsMove& m) {
+      Lines += m.Lines;
+      AtCost += m.AtCost;
+      AtPrice += m.AtPrice;
+    }
+  };
+  struct TShownTotals {
+    TDocumentKey Key;
+    TTotalsMove Totals;
+  };
+  std::optional<TShownTotals> shown_;
+  std::optional<TTotalsMove> lineMove_;    // the line being saved or deleted (PostLine)
+  std::optional<TTotalsMove> eventMoves_;  // the lines saved in the running event
+  bool readWhole_ = false;                 // the running event changed more than lines
+  void showTotalsText(const TTotalsMove& t);
 };
 
 // The action "StockTaking", the screen key "Stock_Taking" and its titles.

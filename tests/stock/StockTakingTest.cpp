@@ -14,6 +14,7 @@
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/SheetValue.h"
 #include "engines/stock/Stock.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Registries.h"
@@ -70,6 +71,7 @@ class StocktakingTest : public testing::TestWithParam<db::Kind> {
   void TearDown() override {
     db::SetSliceRows(0);
     db::SetBetweenSlicesHook(nullptr);
+    SetSheetTotalsReadHook(nullptr);
     booksCheck.Check();
     one.reset();
     seed.reset();
@@ -433,6 +435,61 @@ TEST_P(Stocktaking, AWholeStoresSheetIsReadAWindowAtATimeAndValuedAsItsPrintValu
   // Refreshed, the sheet reads the same.
   ASSERT_TRUE(one->event([&] { f->RefreshDocument(); })) << one->lastMessage();
   EXPECT_EQ(f->TotalPurchText(), "16760.04");
+
+  // A line saved or deleted moves the totals by its own values, read for its batch alone,
+  // never by a read of the whole sheet.
+  int wholeReads = 0;
+  SetSheetTotalsReadHook([&] { ++wholeReads; });
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* cost;
+    const char* price;
+  } steps[] = {
+      // 14 strips of A1: 14 x 18.80 / 12 = 21.9333 for 10.9667; at price 42 for 21.
+      {"A1 counted again",
+       [&] {
+         ASSERT_TRUE(l.Locate("Item_id;Batch_id", std::vector<db::Value>{db::Value("A"), db::Value(1)}));
+         l.Edit();
+         l.FieldByName("Qty").setAsString("14");
+         l.Post();
+       },
+       "16771.01", "32421.00"},
+      // B5's 3 at 1, at price 6, gone.
+      {"B5 deleted",
+       [&] {
+         ASSERT_TRUE(l.Locate("Item_id;Batch_id", std::vector<db::Value>{db::Value("B"), db::Value(5)}));
+         f->DeleteCurrentLine();
+       },
+       "16768.01", "32415.00"},
+      // A new batch of B, never bought: 5 at the unit's cost of 1, at price 10.
+      {"B1300 added",
+       [&] {
+         l.Append();
+         l.FieldByName("Item_id").setAsString("B");
+         l.FieldByName("Unit_id").setAsInteger(1);
+         l.FieldByName("Batch_id").setAsInteger(1300);
+         l.FieldByName("Exp_date").setAsInteger(20270131);
+         l.FieldByName("Qty").setAsString("5");
+         l.FieldByName("cost").setAsString("1");
+         l.FieldByName("Price").setAsString("2");
+         l.Post();
+       },
+       "16773.01", "32425.00"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(one->event(step.change)) << one->lastMessage();
+    EXPECT_EQ(wholeReads, 0) << "the whole sheet was read again";
+    EXPECT_EQ(f->TotalPurchText(), step.cost);
+    EXPECT_EQ(f->TotalSalesText(), step.price);
+  }
+  // Read whole again, the sheet's totals are the same.
+  ASSERT_TRUE(one->event([&] { f->RefreshDocument(); })) << one->lastMessage();
+  EXPECT_EQ(wholeReads, 1);
+  SetSheetTotalsReadHook(nullptr);
+  EXPECT_EQ(f->TotalPurchText(), "16773.01");
+  EXPECT_EQ(f->TotalSalesText(), "32425.00");
 }
 
 // Work that runs past the answer limit of a person's event, on a database that answers, is

@@ -182,26 +182,32 @@ void TBoughtPairs::TPick::Keep(Currency cost, Currency factor, int unit) {
 
 bool TBoughtPairs::Read(db::Connection& c, const std::optional<std::string>& after, const std::optional<std::string>& upTo,
                         std::string& error, std::string& sql) {
+  std::string where;
+  db::Params params;
+  if (after) {
+    where += " AND Item_id > ?";
+    params.emplace_back(*after);
+  }
+  if (upTo) {
+    where += " AND Item_id <= ?";
+    params.emplace_back(*upTo);
+  }
+  return read(c, where, params, error, sql);
+}
+
+bool TBoughtPairs::ReadItem(db::Connection& c, const std::string& item, std::string& error, std::string& sql) {
+  return read(c, " AND Item_id = ?", {item}, error, sql);
+}
+
+bool TBoughtPairs::read(db::Connection& c, const std::string& where, const db::Params& params, std::string& error,
+                        std::string& sql) {
   items_.clear();
   lastId_ = nullptr;
   last_ = nullptr;
-  auto range = [&](const char* column, db::Params& p) {
-    std::string w;
-    if (after) {
-      w += std::string(" AND ") + column + " > ?";
-      p.emplace_back(*after);
-    }
-    if (upTo) {
-      w += std::string(" AND ") + column + " <= ?";
-      p.emplace_back(*upTo);
-    }
-    return w;
-  };
   // The units with a factor: what a price row's unit holds, and the item's last costs.
-  db::Params p;
   // Both lists come in item order (their keys' order), so an item's rows are found together.
-  sql = "SELECT Item_id, Unit_id, Qty, Cost FROM Items_units WHERE Qty > 0" + range("Item_id", p) + " ORDER BY Item_id";
-  const auto units = c.query(sql, p);
+  sql = "SELECT Item_id, Unit_id, Qty, Cost FROM Items_units WHERE Qty > 0" + where + " ORDER BY Item_id";
+  const auto units = c.query(sql, params);
   if (!units) {
     error = units.error;
     return false;
@@ -224,10 +230,9 @@ bool TBoughtPairs::Read(db::Connection& c, const std::optional<std::string>& aft
     if (u.Cost > Currency{}) item.Costed.Keep(u.Cost, u.Factor, u.Unit);
   }
   // The batches' prices with a purchase price, in a unit with a factor.
-  p.clear();
-  sql = "SELECT Item_id, Batch_ID, Exp_Date, Unit_id, Purch_Price FROM Items_prices WHERE Purch_Price > 0" +
-        range("Item_id", p) + " ORDER BY Item_id";
-  const auto prices = c.query(sql, p);
+  sql = "SELECT Item_id, Batch_ID, Exp_Date, Unit_id, Purch_Price FROM Items_prices WHERE Purch_Price > 0" + where +
+        " ORDER BY Item_id";
+  const auto prices = c.query(sql, params);
   if (!prices) {
     error = prices.error;
     return false;

@@ -104,6 +104,8 @@ class TBoughtPairs {
   // False with the database's words in Error and the statement in Sql.
   bool Read(db::Connection& C, const std::optional<std::string>& After, const std::optional<std::string>& UpTo,
             std::string& Error, std::string& Sql);
+  // The same for one item.
+  bool ReadItem(db::Connection& C, const std::string& Item_id, std::string& Error, std::string& Sql);
   // The pair of a batch of the run read (0 and 0: never bought, nor its item costed).
   TPair Of(const std::string& Item_id, int Batch_id, int Exp_date) const;
 
@@ -128,6 +130,8 @@ class TBoughtPairs {
     std::vector<TBatch> Batches;
     TPick Costed;  // the largest unit with a last cost
   };
+  // Reads the items `where` keeps (an Item_id condition with its values in `params`).
+  bool read(db::Connection& C, const std::string& where, const db::Params& params, std::string& Error, std::string& Sql);
   std::unordered_map<std::string, TItem> items_;
   // The item asked about last: a sheet's lines of one item come together.
   mutable const std::string* lastId_ = nullptr;

@@ -14,6 +14,11 @@ namespace {
 // few megabytes, read in a tenth of a second.
 constexpr int kRunLines = 50000;
 
+std::function<void()>& TotalsReadHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
 
 TSheetLineValues SheetLineValues(const TSheetLine& l, Currency bought, Currency boughtFactor) {
@@ -29,7 +34,21 @@ TSheetLineValues SheetLineValues(const TSheetLine& l, Currency bought, Currency 
   return v;
 }
 
+TSheetLineRead ReadSheetLineValues(db::Connection& c, const std::string& item, int batch, int exp,
+                                   const TSheetLine& line) {
+  TSheetLineRead out;
+  TBoughtPairs bought;
+  if (!bought.ReadItem(c, item, out.Error, out.Sql)) return out;
+  const TBoughtPairs::TPair pair = bought.Of(item, batch, exp);
+  out.Values = SheetLineValues(line, pair.Cost, pair.Factor);
+  out.Ok = true;
+  return out;
+}
+
+void SetSheetTotalsReadHook(std::function<void()> hook) { TotalsReadHook() = std::move(hook); }
+
 TSheetTotals ReadSheetTotals(db::Connection& c, int store, int sheet) {
+  if (const auto& hook = TotalsReadHook()) hook();
   TSheetTotals out;
   auto failed = [&](const db::QueryResult& r, std::string sql) {
     out.Error = r.error;

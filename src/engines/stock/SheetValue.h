@@ -6,6 +6,7 @@
 // columns, the spreadsheet's and the screen's totals are all worked here, line by line, so
 // the three agree to the cent.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/db/Money.h"
@@ -28,6 +29,17 @@ struct TSheetLineValues {
 // unit's factor (BatchCost.h; 0 and 0 for a batch never bought).
 TSheetLineValues SheetLineValues(const TSheetLine& Line, Currency Bought, Currency BoughtFactor);
 
+// A line's values as the totals value it, what its batch was bought at read for that batch
+// alone: a line saved moves the totals by its values after less its values before, with no
+// read of the whole sheet. False from Ok, with the database's words, when a read failed.
+struct TSheetLineRead {
+  bool Ok = false;
+  TSheetLineValues Values;
+  std::string Error, Sql;
+};
+TSheetLineRead ReadSheetLineValues(db::Connection& C, const std::string& Item_id, int Batch_id, int Exp_date,
+                                   const TSheetLine& Line);
+
 // The count of sheet (Store_id, Trans_id) at cost and at price: the sums of every line's
 // CurCost and CurPrice, as its print adds them up.
 struct TSheetTotals {
@@ -42,3 +54,7 @@ struct TSheetTotals {
 // however large the sheet. A whole store's sheet is valued so within a key press's answer
 // limit, on either engine.
 TSheetTotals ReadSheetTotals(db::Connection& C, int Store_id, int Trans_id);
+
+// Runs at the start of every ReadSheetTotals (tests count the whole sheet's reads).
+// Process-wide; empty for none.
+void SetSheetTotalsReadHook(std::function<void()> Hook);

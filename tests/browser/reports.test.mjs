@@ -388,3 +388,45 @@ test('without purchases through the box, the financial transactions screen is sh
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
 });
+
+test("a pharmacist prints the items' monthly ledger of the store for two months typed in, month by month", async () => {
+  // Salma, on Main branch (store 1) since the test before last. Gauze rolls' ledger over the
+  // turn of 2025: a month on each side of the period, and another store's row inside it.
+  const db = join(program.dir, 'files', 'Kestrum.db');
+  execFileSync('sqlite3', [db], { input: `
+    INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date) VALUES ('LG1', 'شاش طبي', 'Gauze roll', 1, 1, 3, 0);
+    INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('LG1', 3, 1, 2, 3);
+    INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES
+      (1, 'LG1', 2025, 10, 0, 4, 0, 4), (1, 'LG1', 2025, 11, 4, 12, 1.5, 14.5), (1, 'LG1', 2025, 12, 14.5, 0, 5, 9.5),
+      (1, 'LG1', 2026, 1, 9.5, 3, 0, 12.5), (4, 'LG1', 2025, 11, 0, 7, 0, 7);` });
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: "Items' monthly ledger" }).dblclick();
+  await form('Rep407_').waitFor();
+  assert.equal(await input('Rep407_', 'F1').inputValue(), '1');
+  // The months are picked from their lists, the years typed over the year shown.
+  await comp('Rep407_', 'F6').locator('select').selectOption('11: November');
+  const typeYear = async (name) => {
+    await input('Rep407_', name).click();
+    await input('Rep407_', name).press('Control+A');
+    await input('Rep407_', name).pressSequentially('2025');
+  };
+  await typeYear('F7');
+  await comp('Rep407_', 'F8').locator('select').selectOption('12: December');
+  await typeYear('F9');
+  await comp('Rep407_', 'btnOk').click();
+  const text = await reportText();
+  const rows = text.split('\n').map((line) => line.replace(/\s+/g, ' ').trim()).filter((line) => /^\d{1,2}\/\d{4} /.test(line));
+  assert.deepEqual(rows, [
+    '11/2025 1 LG1 Gauze roll Piece 4.00 12.00 1.50 14.50',
+    '12/2025 1 LG1 Gauze roll Piece 14.50 0.00 5.00 9.50',
+  ], text);
+  assert.match(text, /Period\s*:\s*November 2025 - December 2025/);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep407_', 'btnCancel').click();
+  await form('Rep407_').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});

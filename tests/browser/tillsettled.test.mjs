@@ -8,7 +8,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
-import { openTwoTills } from './tillsetup.mjs';
+import {
+  openTwoTills, invoiceNo, invoiceIs, shows, inItemCell, openFromPOS, openTill, byEnter, yesByKeys, sell,
+} from './tillsetup.mjs';
 
 let program, browser, other, en, ar, pageErrors;
 
@@ -28,11 +30,6 @@ after(async () => {
 });
 
 const sql = (text) => sqlite(program, text);
-const invoiceNo = (who) => who.input('PosInvoice', 'edtTrans_id').inputValue();
-const invoiceIs = (who, no) => who.page.waitForFunction((n) =>
-  document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === String(n), no);
-const shows = (who, formName, name, wanted) => who.page.waitForFunction(([f, n, w]) =>
-  document.querySelector(`[data-form-name="${f}"] [data-name="${n}"]`)?.textContent === w, [formName, name, wanted]);
 const boxShows = (who, formName, name, wanted) => who.page.waitForFunction(([f, n, w]) =>
   document.querySelector(`[data-form-name="${f}"] [data-name="${n}"] input`)?.value === w, [formName, name, wanted]);
 const box = (pos) => sql(`SELECT printf('%.2f', COALESCE(SUM(Trans_debits - Trans_credits), 0)) FROM POS_Cash_ledger WHERE POS_id = ${pos};`);
@@ -42,41 +39,6 @@ const day = (d) => d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDat
 const today = day(new Date());
 const yesterday = day(new Date(Date.now() - 86400000));
 
-async function openFromPOS(who, button, formName) {
-  if (!(await who.comp('MainForm', button).isVisible())) await who.comp('MainForm', 'btnPOS').click();
-  await who.comp('MainForm', button).click();
-  await who.form(formName).waitFor();
-}
-const openTill = (who) => openFromPOS(who, 'btnPOSInvoice', 'PosInvoice');
-// The open box's text, once Enter has answered it (No on a question, Ok on a message).
-async function byEnter(who) {
-  await who.page.locator('.k-dialog').waitFor();
-  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
-  await who.page.keyboard.press('Enter');
-  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
-  return t;
-}
-async function yesByKeys(who) {
-  await who.page.locator('.k-dialog').waitFor();
-  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
-  await who.page.keyboard.press('Tab');
-  await who.page.keyboard.press('Enter');
-  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
-  return t;
-}
-async function inItemCell(who) {
-  await who.page.waitForFunction(() => {
-    const a = document.activeElement;
-    return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
-      a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === 'Item_id';
-  });
-}
-async function sell(who, code, due) {
-  await inItemCell(who);
-  await who.scan(code);
-  await who.page.keyboard.press('F12');
-  await shows(who, 'PosInvoice', 'lblDue', due);
-}
 // T01 and T02 rung up at the till on screen: a net of 3.35.
 async function ringUp(who) {
   const no = await invoiceNo(who);

@@ -116,3 +116,49 @@ export async function openTwoTills({ unit, items, stock, hudaSettings = '', repo
   await ar.form('UniFormSelectStore').waitFor({ state: 'detached' });
   return { program, browser, other, en, ar, pageErrors };
 }
+
+// What a cashier at one of the tills of openTwoTills (`who`) does and sees.
+export const invoiceNo = (who) => who.input('PosInvoice', 'edtTrans_id').inputValue();
+export const invoiceIs = (who, no) => who.page.waitForFunction((n) =>
+  document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === String(n), no);
+export const shows = (who, formName, name, wanted) => who.page.waitForFunction(([f, n, w]) =>
+  document.querySelector(`[data-form-name="${f}"] [data-name="${n}"]`)?.textContent === w, [formName, name, wanted]);
+// The keyboard is in the till's lines, on the item cell.
+export async function inItemCell(who) {
+  await who.page.waitForFunction(() => {
+    const a = document.activeElement;
+    return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
+      a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === 'Item_id';
+  }).catch(async () => { throw new Error(`the keyboard is not in the item cell: ${await who.page.evaluate(() =>
+    document.activeElement?.closest('[data-name]')?.dataset.name)}`); });
+}
+export async function openFromPOS(who, button, formName) {
+  if (!(await who.comp('MainForm', button).isVisible())) await who.comp('MainForm', 'btnPOS').click();
+  await who.comp('MainForm', button).click();
+  await who.form(formName).waitFor();
+}
+export const openTill = (who) => openFromPOS(who, 'btnPOSInvoice', 'PosInvoice');
+// The open box's text, once Enter has answered it (No on a question, Ok on a message).
+export async function byEnter(who) {
+  await who.page.locator('.k-dialog').waitFor();
+  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
+  await who.page.keyboard.press('Enter');
+  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
+  return t;
+}
+// The open question's text, once Tab and Enter have answered Yes.
+export async function yesByKeys(who) {
+  await who.page.locator('.k-dialog').waitFor();
+  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
+  await who.page.keyboard.press('Tab');
+  await who.page.keyboard.press('Enter');
+  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
+  return t;
+}
+// A code scanned into the till's lines and saved with F12; the till then shows `due`.
+export async function sell(who, code, due) {
+  await inItemCell(who);
+  await who.scan(code);
+  await who.page.keyboard.press('F12');
+  await shows(who, 'PosInvoice', 'lblDue', due);
+}

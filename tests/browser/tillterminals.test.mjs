@@ -10,7 +10,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
-import { openTwoTills, inDigits } from './tillsetup.mjs';
+import {
+  openTwoTills, invoiceNo, invoiceIs, shows, inItemCell, openFromPOS, openTill, byEnter, yesByKeys, sell, inDigits,
+} from './tillsetup.mjs';
 
 let program, browser, other, en, ar, pageErrors;
 
@@ -32,52 +34,9 @@ after(async () => {
 });
 
 const sql = (text) => sqlite(program, text);
-const invoiceNo = (who) => who.input('PosInvoice', 'edtTrans_id').inputValue();
-const invoiceIs = (who, no) => who.page.waitForFunction((n) =>
-  document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === String(n), no);
-const shows = (who, formName, name, wanted) => who.page.waitForFunction(([f, n, w]) =>
-  document.querySelector(`[data-form-name="${f}"] [data-name="${n}"]`)?.textContent === w, [formName, name, wanted]);
 const text = (who, formName, name) => who.page.evaluate(([f, n]) =>
   document.querySelector(`[data-form-name="${f}"] [data-name="${n}"]`)?.textContent ?? null, [formName, name]);
 const dialogs = (who) => who.page.locator('.k-dialog').count();
-// The keyboard is in the till's lines, on the item cell.
-async function inItemCell(who) {
-  await who.page.waitForFunction(() => {
-    const a = document.activeElement;
-    return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
-      a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === 'Item_id';
-  }).catch(async () => assert.fail(`the keyboard is not in the item cell: ${await who.page.evaluate(() =>
-    document.activeElement?.closest('[data-name]')?.dataset.name)}`));
-}
-async function openFromPOS(who, button, formName) {
-  if (!(await who.comp('MainForm', button).isVisible())) await who.comp('MainForm', 'btnPOS').click();
-  await who.comp('MainForm', button).click();
-  await who.form(formName).waitFor();
-}
-const openTill = (who) => openFromPOS(who, 'btnPOSInvoice', 'PosInvoice');
-// The open box's text, once Enter has answered it (No on a question).
-async function byEnter(who) {
-  await who.page.locator('.k-dialog').waitFor();
-  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
-  await who.page.keyboard.press('Enter');
-  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
-  return t;
-}
-// The open question's text, once Tab and Enter have answered Yes.
-async function yesByKeys(who) {
-  await who.page.locator('.k-dialog').waitFor();
-  const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
-  await who.page.keyboard.press('Tab');
-  await who.page.keyboard.press('Enter');
-  await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
-  return t;
-}
-async function sell(who, code, due) {
-  await inItemCell(who);
-  await who.scan(code);
-  await who.page.keyboard.press('F12');
-  await shows(who, 'PosInvoice', 'lblDue', due);
-}
 const lines = (sale) => sql(`SELECT GROUP_CONCAT(Item_id || '@' || Cashier_id) FROM (SELECT Item_id, Cashier_id FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${sale} ORDER BY Row_id);`);
 const box = (pos) => sql(`SELECT printf('%.2f', COALESCE(SUM(Trans_debits - Trans_credits), 0)) FROM POS_Cash_ledger WHERE POS_id = ${pos};`);
 

@@ -47,6 +47,23 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
     database.reset();
   }
 
+  // The first-aid kit F of 2 gauze rolls G (30 in store 1, kept without batches) and 1
+  // antiseptic D kept in batches, which each test stocks as it needs; this month's ledgers
+  // hold 30 G and 42 D.
+  void SeedFirstAidKit(int today) {
+    seed->item("G", "Gauze roll", false, "شاش");
+    seed->unit("G", 1, "1", "1.50", "2.50");
+    seed->item("D", "Antiseptic", false, "مطهر");
+    seed->unit("D", 1, "1", "4", "7");
+    seed->item("F", "First aid kit", true, "حقيبة إسعافات");
+    seed->unit("F", 1, "1", "0", "12");
+    seed->part("F", "G", "2");
+    seed->part("F", "D", "1");
+    seed->stockRow(1, "G", 0, 0, "30", "0");
+    seed->ledger(1, "G", today / 100, "0", "30", "0", "30");
+    seed->ledger(1, "D", today / 100, "0", "42", "0", "42");
+  }
+
   // A header: store, type, number, date, customer, net, paid, postponed, deleted, pay method.
   void invoice(int store, int type, int id, int date, int cust, int net, int paid, int postponed = 0, int deleted = 0,
                int payMethod = 0) {
@@ -424,19 +441,9 @@ TEST_P(SalesDueLists, APostponedSaleMovesItsStockOnce) {
 // gives back exactly those. A release the rolls cannot serve is refused and moves nothing.
 TEST_P(SalesDueLists, APostponedSaleOfAKitTakesEachPartFromItsOwnBatchesAtItsRelease) {
   const int today = TodayIntDate();
-  seed->item("G", "Gauze roll", false, "شاش");
-  seed->unit("G", 1, "1", "1.50", "2.50");
-  seed->item("D", "Antiseptic", false, "مطهر");
-  seed->unit("D", 1, "1", "4", "7");
-  seed->item("F", "First aid kit", true, "حقيبة إسعافات");
-  seed->unit("F", 1, "1", "0", "12");
-  seed->part("F", "G", "2");
-  seed->part("F", "D", "1");
-  seed->stockRow(1, "G", 0, 0, "30", "0");
+  SeedFirstAidKit(today);
   seed->stockRow(1, "D", 8102, 20271130, "2", "0");
   seed->stockRow(1, "D", 8101, 20280131, "40", "0");
-  seed->ledger(1, "G", today / 100, "0", "30", "0", "30");
-  seed->ledger(1, "D", today / 100, "0", "42", "0", "42");
   // Each part batch's out, the month's out of each part, and what the kit lines recorded.
   const auto books = [&] {
     std::string out;
@@ -504,17 +511,7 @@ TEST_P(SalesDueLists, APostponedSaleOfAKitTakesEachPartFromItsOwnBatchesAtItsRel
 //   (9.00), the kits cost 18.00, profit 18.00; A's 2 cost 14.00, profit 6.00.
 TEST_P(SalesDueLists, AReleasedLineEarnsOverWhatItsStockTookAtTheRelease) {
   const int today = TodayIntDate();
-  seed->item("G", "Gauze roll", false, "شاش");
-  seed->unit("G", 1, "1", "1.50", "2.50");
-  seed->item("D", "Antiseptic", false, "مطهر");
-  seed->unit("D", 1, "1", "4", "7");
-  seed->item("F", "First aid kit", true, "حقيبة إسعافات");
-  seed->unit("F", 1, "1", "0", "12");
-  seed->part("F", "G", "2");
-  seed->part("F", "D", "1");
-  seed->stockRow(1, "G", 0, 0, "30", "0");
-  seed->ledger(1, "G", today / 100, "0", "30", "0", "30");
-  seed->ledger(1, "D", today / 100, "0", "42", "0", "42");
+  SeedFirstAidKit(today);
   const auto batch = [&](int id, int exp, const char* qty, const char* cost) {
     seed->stockRow(1, "D", id, exp, qty, "0");
     seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "

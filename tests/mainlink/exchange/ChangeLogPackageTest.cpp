@@ -256,13 +256,18 @@ TEST_P(ChangeLogs, ASaveStillOpenWhenALaterOneIsTakenArrivesOnceBothWays) {
   // The whole stock is read while a sale of I40 is still open; the sale commits after.
   const char* sale40 = "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 3 AND Item_id = 'I40'";
   const char* sale41 = "UPDATE Items_stock SET Qty_out = Qty_out + 2 WHERE Store_id = 3 AND Item_id = 'I41'";
-  if (pg) {
-    ASSERT_TRUE(clerk->beginUnit());
-    ASSERT_TRUE(clerk->exec(sale40).ok) << clerk->lastError();
-  } else {
-    shop.exec(sale40);
-  }
-  shop.exec(sale41);
+  // The sale of I40 left open on PostgreSQL (on SQLite, one writer at a time, it commits
+  // first), then the sale of I41 committed.
+  const auto sellBoth = [&] {
+    if (pg) {
+      ASSERT_TRUE(clerk->beginUnit());
+      ASSERT_TRUE(clerk->exec(sale40).ok) << clerk->lastError();
+    } else {
+      shop.exec(sale40);
+    }
+    shop.exec(sale41);
+  };
+  sellBoth();
   int stockPosition = 0;
   const std::string whole = exp.ItemsStock_Export_Rec_gen(shop.ado(), 3, stockPosition);
   ASSERT_EQ(exp.ErrorMsg, "");
@@ -277,13 +282,7 @@ TEST_P(ChangeLogs, ASaveStillOpenWhenALaterOneIsTakenArrivesOnceBothWays) {
   EXPECT_EQ(Stock(head, 3), "I40|0|0|10|1|0\nI41|0|0|20|2|0\n");
 
   // Then stock changes alone: a sale of I40 held open while one of I41 is taken.
-  if (pg) {
-    ASSERT_TRUE(clerk->beginUnit());
-    ASSERT_TRUE(clerk->exec(sale40).ok) << clerk->lastError();
-  } else {
-    shop.exec(sale40);
-  }
-  shop.exec(sale41);
+  sellBoth();
   ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, p)))
       << imp.ErrorMsg;
   EXPECT_EQ(Stock(head, 3), pg ? "I40|0|0|10|1|0\nI41|0|0|20|4|0\n" : "I40|0|0|10|2|0\nI41|0|0|20|4|0\n");

@@ -4,6 +4,7 @@
 // and a kit sold at the branch takes the main stock's parts. The main stock and the branch run
 // on different engines, both ways round.
 #include <map>
+#include <optional>
 
 #include "ExchangeFixture.h"
 #include "engines/stock/DocumentPosting.h"
@@ -57,6 +58,16 @@ class MainStockRemovals : public TwoSides {
   Side& main() { return *from; }
   Side& branch() { return *to; }
 
+  // Both sides made anew, the main stock seeded and its items taken whole by the branch:
+  // what that take said ("" when done), or none when a side's database is not available.
+  std::optional<std::string> Fresh() {
+    from.reset();
+    to.reset();
+    SetUp();
+    if (!from || !to) return std::nullopt;
+    SeedMain();
+    return Take(main(), branch(), Way::AllItems);
+  }
   // The main stock's items before the month.
   void SeedMain() {
     Side& m = main();
@@ -116,12 +127,9 @@ class MainStockRemovals : public TwoSides {
 TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherWayKeepingWhatItsRowsName) {
   for (const Way way : {Way::Changes, Way::AllItems}) {
     SCOPED_TRACE(WayName(way));
-    from.reset();
-    to.reset();
-    SetUp();
-    if (!from || !to) GTEST_SKIP();
-    SeedMain();
-    ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
     BranchWork();
     EXPECT_EQ(branch().rows("SELECT Asm_id, Qty FROM Items_asm WHERE Item_id = 'K1' ORDER BY Asm_id"), "I6|1\nI8|2\n");
 
@@ -260,12 +268,9 @@ TEST_P(MainStockRemovals, TheWayOutOfARefusedChangeAppliesTheDeletionsAmongTheRe
 TEST_P(MainStockRemovals, KitsHoldingKitsAreRefusedWholeByEitherWay) {
   for (const Way way : {Way::AllItems, Way::Changes}) {
     SCOPED_TRACE(WayName(way));
-    from.reset();
-    to.reset();
-    SetUp();
-    if (!from || !to) GTEST_SKIP();
-    SeedMain();
-    ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
     const std::string before = Masters(branch(), "''", "0");
     main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('ZK1', 'ز١', 'Zk one', 1, 1), "
                 "('ZK2', 'ز٢', 'Zk two', 1, 1)");
@@ -295,12 +300,9 @@ TEST_P(MainStockRemovals, KitsHoldingKitsAreRefusedWholeByEitherWay) {
 TEST_P(MainStockRemovals, AGroupOfTheBranchsOwnKeepsItsNameAndTheRefusalNamesBothGroups) {
   for (const Way way : {Way::Changes, Way::AllItems}) {
     SCOPED_TRACE(WayName(way));
-    from.reset();
-    to.reset();
-    SetUp();
-    if (!from || !to) GTEST_SKIP();
-    SeedMain();
-    ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
     branch().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (20, 'خاصة', 'Own')");
     main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (21, 'خاصة', 'Special')");
     const std::string before = Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id");

@@ -91,13 +91,16 @@ class StockUpload : public OneSide {
   // The books of the whole database, store 3's batches holding what the branch sent (or
   // what they held) with no document behind them, every other figure from its documents.
   void ExpectBooks(bool sent) {
-    books::Baseline expected = baseline;
-    if (sent) {
-      for (auto it = expected.offsets.begin(); it != expected.offsets.end();)
-        it = it->first.find("store 3 ") != std::string::npos ? expected.offsets.erase(it) : std::next(it);
-      for (const SentFigure& f : kSentFigures) expected.offsets[f.what] = C(f.offset);
-    }
+    books::Baseline expected = sent ? SentBooks() : baseline;
     ExpectBooksBalance(side->conn(), &expected);
+  }
+  // The books with store 3 holding what the branch sent.
+  books::Baseline SentBooks() const {
+    books::Baseline expected = baseline;
+    for (auto it = expected.offsets.begin(); it != expected.offsets.end();)
+      it = it->first.find("store 3 ") != std::string::npos ? expected.offsets.erase(it) : std::next(it);
+    for (const SentFigure& f : kSentFigures) expected.offsets[f.what] = C(f.offset);
+    return expected;
   }
   books::Baseline baseline;
 };
@@ -176,6 +179,11 @@ TEST_P(StockUpload, ASwapStoppedPartwayHoldsTheChangesUntilTheStockIsSentAgain) 
   ASSERT_TRUE(waiting.Items_Stock_Log_Changes_Import(side->ado(), changes)) << waiting.ErrorMsg;
   EXPECT_EQ(Stock(), "P1|0|0|12|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|3|0\nP3|1|20270101|4|0|0\nP3|2|20270201|6|1|1\n");
   EXPECT_EQ(Position(), "41\n");
+  // P1 as its change 41 left it: 12 in, and its ledger's nothing against 12 - 2 + 2.25 held.
+  books::Baseline expected = SentBooks();
+  expected.offsets["batch store 3 item P1 batch 0 expiry 0: Qty_in"] = C("12");
+  expected.offsets["item ledger store 3 item P1: last month's end (against its stock)"] = C("-12.25");
+  ExpectBooksBalance(side->conn(), &expected);
 }
 
 // The swap writes the rows that differed when read. A clerk's purchase into store 3 after
@@ -193,10 +201,7 @@ TEST_P(StockUpload, AClerkMovingTheStoreAfterTheReadKeepsARowAsSentAndLosesOneTh
   EXPECT_EQ(Position(), "40\n");
   // The purchase's line of P2 is in its books, the batch holds what the branch sent:
   // 5 in against 1 bought, and the ledger's 1 against 5 - 3 held.
-  books::Baseline expected = baseline;
-  for (auto it = expected.offsets.begin(); it != expected.offsets.end();)
-    it = it->first.find("store 3 ") != std::string::npos ? expected.offsets.erase(it) : std::next(it);
-  for (const SentFigure& f : kSentFigures) expected.offsets[f.what] = C(f.offset);
+  books::Baseline expected = SentBooks();
   expected.offsets["batch store 3 item P2 batch 0 expiry 0: Qty_in"] = C("4");
   expected.offsets["item ledger store 3 item P2: last month's end (against its stock)"] = C("-1");
   ExpectBooksBalance(side->conn(), &expected);

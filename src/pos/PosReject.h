@@ -60,6 +60,9 @@ class TPOSReject : public TDocumentScreen {
   void buildControls();
   // The refund voucher and the box follow the cash this return gives back.
   void postRefund(db::Dataset& h, Currency refund);
+  // Books what moves the return's refund to `refund` into today's box and voucher; answers
+  // the voucher the header links afterwards (0 for none).
+  int bookRefund(const db::Dataset& h, Currency refund);
   int nextVoucherNumber(int pos);
   void raiseSoldLine(const db::Dataset& l, TPosting p, Currency q);
   bool soldLocked() const;

@@ -6,6 +6,7 @@
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/KitLine.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
@@ -61,15 +62,35 @@ pos::TSaleMoney soldMoney(int Store_id, int Trans_id, int Cashier_id) {
   return {ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2]), ValueMoney(row[3]), ValueMoney(row[4])};
 }
 
-// What the return's refund voucher paid out (0 without one): rows of every version hold it.
+// A return's refund vouchers: each names the return as its source. A return changed on a
+// later day has one of that day beside those of earlier days; the header links the newest.
+const char* kRefundVouchers =
+    "Source_type = 8 AND Source_id = ? AND Trans_type = 1 AND POS_id = ? AND Store_id = ? AND Deleted = 0";
+
+db::Params refundVoucherParams(const db::Dataset& h) {
+  const int linked = FieldInt(h.FieldByName("V_Cash_POS"));
+  return {FieldInt(h.FieldByName("Trans_id")), linked != 0 ? linked : FieldInt(h.FieldByName("Cashier_id")),
+          FieldInt(h.FieldByName("Store_id"))};
+}
+
+// What the return's refund vouchers paid out (0 without one): rows of every version hold it.
 Currency refundPaid(const db::Dataset& h) {
-  const int id = FieldInt(h.FieldByName("V_Cash_Id"));
-  if (id == 0) return {};
-  const auto v = sessionDb().query("SELECT Debits FROM POS_Vouchers WHERE Trans_type = 1 AND Trans_id = ? AND POS_id = ? "
-                                   "AND Deleted = 0",
-                                   {id, FieldInt(h.FieldByName("V_Cash_POS"))});
+  const auto v = sessionDb().query(std::string("SELECT COALESCE(SUM(Debits), 0) FROM POS_Vouchers WHERE ") +
+                                       kRefundVouchers,
+                                   refundVoucherParams(h));
   ReadOrFail(v, "POS_Vouchers refund voucher");
-  return v.empty() ? Currency{} : ValueMoney(v.rows[0][0]);
+  return v.empty() ? Currency{} : ValueMoney(v.scalar());
+}
+
+// Whether some of the return's refund left the box on a day other than `today`.
+bool refundOfAnotherDay(const db::Dataset& h, int today) {
+  db::Params p = refundVoucherParams(h);
+  p.emplace_back(today);
+  const auto v = sessionDb().query(std::string("SELECT COUNT(*) FROM POS_Vouchers WHERE ") + kRefundVouchers +
+                                       " AND Trans_date <> ?",
+                                   p);
+  ReadOrFail(v, "POS_Vouchers refund of another day");
+  return !v.empty() && v.scalar().AsInteger() > 0;
 }
 
 }  // namespace
@@ -153,7 +174,7 @@ void TPOSReject::CheckLine(db::Dataset& l) {
                                                     FieldInt(h.FieldByName("Rej_Cashier_id"))),
                                           qty.mul(FieldMoney(l.FieldByName("Price"))) - was);
   if (more > Currency{} &&
-      !POSValidateCashLedgerF(FieldInt(h.FieldByName("Trans_date")), false, 1, Currency{}, more, Currency{}, Currency{},
+      !POSValidateCashLedgerF(TodayIntDate(), false, 1, Currency{}, more, Currency{}, Currency{},
                               POSCriterionOf(FieldInt(h.FieldByName("Cashier_id")))))
     RaiseError(Fx.GetItem(127), this);
 }
@@ -231,51 +252,57 @@ int TPOSReject::nextVoucherNumber(int pos) {
 }
 
 void TPOSReject::postRefund(db::Dataset& h, Currency net) {
+  const int linked = bookRefund(h, net);
+  if (linked == FieldInt(h.FieldByName("V_Cash_Id"))) return;
+  const int pos = linked == 0 ? 0 : FieldInt(h.FieldByName("Cashier_id"));
+  h.FieldByName("V_Cash_Id").setAsInteger(linked);
+  h.FieldByName("V_Cash_Type").setAsInteger(linked == 0 ? 0 : 1);
+  h.FieldByName("V_Cash_POS").setAsInteger(pos);
+}
+
+int TPOSReject::bookRefund(const db::Dataset& h, Currency net) {
   db::Connection& c = sessionDb();
   const int id = FieldInt(h.FieldByName("V_Cash_Id"));
-  const int number = FieldInt(h.FieldByName("Trans_id"));
-  const int date = FieldInt(h.FieldByName("Trans_date"));
-  if (id == 0) {
-    if (net <= Currency{}) return;
-    const int pos = FieldInt(h.FieldByName("Cashier_id"));
-    const std::string cri = POSCriterionOf(pos);
-    if (!POSValidateCashLedgerF(date, false, 1, Currency{}, net, Currency{}, Currency{}, cri))
-      RaiseError(Fx.GetItem(127), this);
-    const int voucher = nextVoucherNumber(pos);
-    const auto w = c.exec(
-        "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
-        "Credits, User_id, Store_id, Cashier_id) VALUES (?, 1, ?, ?, 8, 0, ?, ?, 0, ?, ?, ?)",
-        {pos, voucher, date, number, net, FieldInt(h.FieldByName("User_id")), FieldInt(h.FieldByName("Store_id")), pos});
-    checked(w, "POS_Vouchers");
-    if (!POSUpdateCashLedgerAt(date, cri, Currency{}, net)) RaiseError(Fx.GetItem(127), this);
-    h.FieldByName("V_Cash_Id").setAsInteger(voucher);
-    h.FieldByName("V_Cash_Type").setAsInteger(1);
-    h.FieldByName("V_Cash_POS").setAsInteger(pos);
-    return;
-  }
-  const int pos = FieldInt(h.FieldByName("V_Cash_POS"));
-  const std::string key = "(Trans_type = 1) AND (Trans_id = ?) AND (POS_id = ?) AND (Deleted = 0)";
-  const auto v = c.query("SELECT Debits, Trans_date FROM POS_Vouchers WHERE " + key, {id, pos});
-  ReadOrFail(v, "POS_Vouchers refund voucher", this);
-  if (v.empty())
-    RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")",
-               this);
-  const Currency old = ValueMoney(v.rows[0][0]);
-  const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
-  if (net == old) return;
+  // Cash leaves the box, or comes back into it, on the day it is handed over: today's
+  // voucher of the return takes the change, and a return changed on a later day books what
+  // its change moves in a voucher of that day (less than 0 where it gives back less than
+  // before), its vouchers of earlier days left with their own days' ends of day.
+  const int today = TodayIntDate();
+  const Currency paid = refundPaid(h);
+  const Currency delta = net - paid;
+  if (delta.isZero()) return id;
+  const int pos = FieldInt(h.FieldByName("Cashier_id"));
   const std::string cri = POSCriterionOf(pos);
-  if (!POSValidateCashLedgerF(voucherDate, true, 1, Currency{}, net, Currency{}, old, cri) ||
-      !POSUpdateCashLedgerAt(voucherDate, cri, Currency{}, net - old))
+  if (delta > Currency{} && !POSValidateCashLedgerF(today, false, 1, Currency{}, delta, Currency{}, Currency{}, cri))
     RaiseError(Fx.GetItem(127), this);
-  if (net.isZero()) {
-    // Nothing refunded any more: the voucher goes and the link is emptied.
-    checked(c.exec("DELETE FROM POS_Vouchers WHERE " + key, {id, pos}), "POS_Vouchers");
-    h.FieldByName("V_Cash_Id").setAsInteger(0);
-    h.FieldByName("V_Cash_Type").setAsInteger(0);
-    h.FieldByName("V_Cash_POS").setAsInteger(0);
-    return;
+  if (!POSUpdateCashLedgerAt(today, cri, Currency{}, delta)) RaiseError(Fx.GetItem(127), this);
+  if (id != 0) {
+    const int at = FieldInt(h.FieldByName("V_Cash_POS"));
+    const std::string key = "(Trans_type = 1) AND (Trans_id = ?) AND (POS_id = ?) AND (Deleted = 0)";
+    const auto v = c.query("SELECT Debits, Trans_date FROM POS_Vouchers WHERE " + key, {id, at});
+    ReadOrFail(v, "POS_Vouchers refund voucher", this);
+    if (v.empty())
+      RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")",
+                 this);
+    if (static_cast<int>(v.rows[0][1].AsInteger()) == today) {
+      const Currency now = ValueMoney(v.rows[0][0]) + delta;
+      if (!now.isZero()) {
+        checked(c.exec("UPDATE POS_Vouchers SET Debits = ? WHERE " + key, {now, id, at}), "POS_Vouchers");
+        return id;
+      }
+      // Nothing moves today any more: the voucher goes and the link is emptied.
+      checked(c.exec("DELETE FROM POS_Vouchers WHERE " + key, {id, at}), "POS_Vouchers");
+      return 0;
+    }
   }
-  checked(c.exec("UPDATE POS_Vouchers SET Debits = ? WHERE " + key, {net, id, pos}), "POS_Vouchers");
+  const int voucher = nextVoucherNumber(pos);
+  const auto w = c.exec(
+      "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
+      "Credits, User_id, Store_id, Cashier_id) VALUES (?, 1, ?, ?, 8, 0, ?, ?, 0, ?, ?, ?)",
+      {pos, voucher, today, FieldInt(h.FieldByName("Trans_id")), delta, FieldInt(h.FieldByName("User_id")),
+       FieldInt(h.FieldByName("Store_id")), pos});
+  checked(w, "POS_Vouchers");
+  return voucher;
 }
 
 void TPOSReject::CancelDocument(const TDocumentKey& key) {
@@ -309,10 +336,15 @@ void TPOSReject::CancelDocument(const TDocumentKey& key) {
             "Trans_pos_b");
   }
   moveSoldAmounts(soldStore, soldId, soldCashier, -FieldMoney(h.FieldByName("Net_cost")), -refundPaid(h));
-  if (FieldInt(h.FieldByName("V_Cash_Id")) > 0 &&
-      !POSDeleteVoucherF(h.FieldByName("V_Cash_Type"), h.FieldByName("V_Cash_Id"),
-                         POSCriterionOf(FieldInt(h.FieldByName("V_Cash_POS")))))
+  if (refundOfAnotherDay(h, TodayIntDate())) {
+    // The refund handed over on an earlier day stays that day's: the cash back comes into
+    // today's box.
+    bookRefund(h, Currency{});
+  } else if (FieldInt(h.FieldByName("V_Cash_Id")) > 0 &&
+             !POSDeleteVoucherF(h.FieldByName("V_Cash_Type"), h.FieldByName("V_Cash_Id"),
+                                POSCriterionOf(FieldInt(h.FieldByName("V_Cash_POS"))))) {
     throw ui::Abort{};
+  }
   const db::Params k{key.Store_id, key.Trans_type, key.Trans_id};
   for (const char* table : {"Trans_pos_b", "Trans_pos_a"}) {
     const auto r = c.exec(std::string("UPDATE ") + table + " SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? "

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "DocumentSession.h"
+#include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "platform/db/AsciiCase.h"
@@ -625,6 +627,95 @@ TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {
   EXPECT_EQ(box(), C("100"));
   EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 8 AND Deleted = 0"), C("0"));
   EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_a WHERE Trans_type = 8 AND Deleted = 1"), C("1"));
+}
+
+// A return of yesterday changed or cancelled today: what its change moves leaves the box, or
+// comes back into it, today, in a voucher of today; yesterday's voucher keeps yesterday's
+// refund, so yesterday's end of day never changes. Each case has its own sale of the same
+// lines (5 pieces at 16 less 1, one box of 10 at 25) returned yesterday; figures by hand.
+TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
+  cash("1000");
+  const int yesterday = IncDayInt(today, -1);
+  enum class Step { Qty, AddBox, Cancel };
+  struct Change {
+    Step step;
+    const char* qty;  // the first line's new quantity, for Step::Qty
+  };
+  struct Case {
+    const char* name;
+    const char* paid;  // the sale's cash
+    std::vector<Change> today_;
+    // Worked out by hand:
+    Currency refund, yesterdays, todays, saleCash, rejected;
+    int todaysVouchers;
+  } cases[] = {
+      {"raised", "100", {{Step::Qty, "3"}}, C("45"), C("30"), C("15"), C("55"), C("45"), 1},
+      {"a line added", "100", {{Step::AddBox, ""}}, C("55"), C("30"), C("25"), C("45"), C("55"), 1},
+      {"lowered: the cash comes back today", "100", {{Step::Qty, "1"}}, C("15"), C("30"), C("-15"), C("85"), C("15"), 1},
+      {"raised, then lowered below yesterday's", "100", {{Step::Qty, "4"}, {Step::Qty, "1"}}, C("15"), C("30"), C("-15"),
+       C("85"), C("15"), 1},
+      {"raised, then back as it was", "100", {{Step::Qty, "3"}, {Step::Qty, "2"}}, C("30"), C("30"), C("0"), C("70"),
+       C("30"), 0},
+      {"cancelled", "100", {{Step::Cancel, ""}}, C("0"), C("30"), C("-30"), C("100"), C("0"), 1},
+      // Nothing was paid: the credit only lowers the due, on either day.
+      {"unpaid, lowered", "0", {{Step::Qty, "1"}}, C("0"), C("0"), C("0"), C("0"), C("15"), 0},
+  };
+  int sale = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++sale;
+    seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+               "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, ?, ?, 100, 100, ?, 0, 0, 0, 0)",
+               {sale, yesterday, std::string(c.paid)});
+    seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+               "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+               "(1, 7, ?, 1, 1, 'A', 0, ?, 0, 1, 1, 5, 0, 5, 16, 1), (1, 7, ?, 1, 2, 'A', 0, ?, 0, 2, 10, 1, 0, 10, 25, 0)",
+               {sale, yesterday, sale, yesterday});
+    // Two pieces returned yesterday: 30 back if the sale was paid.
+    TPOSReject* f = open(*one, sale);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
+    const int ret = f->CurrentKey().Trans_id;
+    seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 8 AND Trans_id = ?", {yesterday, ret});
+    seed->exec("UPDATE Trans_pos_b SET Trans_date = ? WHERE Trans_type = 8 AND Trans_id = ?", {yesterday, ret});
+    seed->exec("UPDATE POS_Vouchers SET Trans_date = ? WHERE Trans_type = 1 AND Source_type = 8 AND Source_id = ?",
+               {yesterday, ret});
+    const Currency box0 = box();
+
+    f = open(*one, sale);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->event([&] { f->GotoKey({1, 8, ret}); }));
+    for (const Change& ch : c.today_) {
+      switch (ch.step) {
+        case Step::Qty:
+          ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+          ASSERT_TRUE(changeLine(*f, ch.qty)) << one->lastMessage();
+          break;
+        case Step::AddBox: ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage(); break;
+        case Step::Cancel:
+          one->event([&] { f->DeleteDocument(); });
+          ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+          break;
+      }
+    }
+    auto vouchers = [&](const char* what, int date) {
+      return money(std::string("SELECT ") + what + " FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8 AND "
+                   "Source_id = ? AND Trans_date = ? AND Deleted = 0",
+                   {ret, date});
+    };
+    EXPECT_EQ(vouchers("COALESCE(SUM(Debits), 0)", yesterday), c.yesterdays) << "yesterday's end of day is as it was";
+    EXPECT_EQ(vouchers("COALESCE(SUM(Debits), 0)", today), c.todays);
+    EXPECT_EQ(vouchers("COUNT(*)", today), Currency::fromInt(c.todaysVouchers));
+    EXPECT_EQ(c.yesterdays + c.todays, c.refund);
+    EXPECT_EQ(box0 - box(), c.todays) << "today's box moved by today's vouchers";
+    const bool cancelled = c.today_.back().step == Step::Cancel;
+    EXPECT_EQ(money("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 8 AND Trans_id = ? AND Deleted = ?",
+                    {ret, cancelled ? 1 : 0}),
+              cancelled ? c.yesterdays : c.refund);
+    EXPECT_EQ(money("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?", {sale}), c.saleCash);
+    EXPECT_EQ(money("SELECT AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?", {sale}), c.rejected);
+    booksCheck.Expect();
+  }
 }
 
 using Race = PosRejectTest;

@@ -303,10 +303,11 @@ std::vector<Figure> Figures(db::Connection& conn) {
     s.kept(f.what, f.kept);
     s.derived(f.what, f.derived);
   }
-  for (const Figure& f : DocumentFigures(conn)) {
-    s.kept(f.what, f.kept);
-    s.derived(f.what, f.derived);
-  }
+  for (const auto& figures : {DocumentFigures(conn), TillFigures(conn)})
+    for (const Figure& f : figures) {
+      s.kept(f.what, f.kept);
+      s.derived(f.what, f.derived);
+    }
   return WithReturnShareFigures(conn, s.figures());
 }
 

@@ -36,6 +36,10 @@ std::vector<Figure> Figures(db::Connection& conn);
 // recomputed by the documents' arithmetic (BooksCheckDocuments.cpp); part of Figures.
 std::vector<Figure> DocumentFigures(db::Connection& conn);
 
+// Each till sale's cash and card and each till return's refund against the vouchers that
+// booked them (BooksCheckTill.cpp); part of Figures.
+std::vector<Figure> TillFigures(db::Connection& conn);
+
 // Kept less derived, per figure that is off.
 std::map<std::string, Currency> Offsets(db::Connection& conn);
 

@@ -61,6 +61,16 @@ class BooksCheckTest : public testing::TestWithParam<db::Kind> {
     ASSERT_TRUE(l.POSDoUpdateCashLedger(2026, 12, C("9"), Currency(), false, "", 4)) << l.ErrorMsg;
   }
 
+  // What the check says of the books with `sql` run, in a unit rolled back after.
+  std::string disagreementsWith(const char* sql) {
+    std::string lines;
+    EXPECT_TRUE(s->conn().beginUnit());
+    EXPECT_TRUE(s->conn().exec(sql)) << s->conn().lastError();
+    lines = all(BooksDisagreements(s->conn()));
+    EXPECT_TRUE(s->conn().rollback());
+    return lines;
+  }
+
   std::string all(const std::vector<std::string>& lines) {
     std::string t;
     for (const auto& l : lines) t += l + "\n";
@@ -116,10 +126,7 @@ TEST_P(BooksCheckTest, EachFigurePutOffIsNamedWithBothAmounts) {
   keepBooks();
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
-    ASSERT_TRUE(s->conn().beginUnit());
-    ASSERT_TRUE(s->conn().exec(f.sql)) << s->conn().lastError();
-    const std::string lines = all(BooksDisagreements(s->conn()));
-    ASSERT_TRUE(s->conn().rollback());
+    const std::string lines = disagreementsWith(f.sql);
     EXPECT_NE(lines.find(std::string(f.line) + "\n"), std::string::npos) << lines;
   }
   EXPECT_EQ(all(BooksDisagreements(s->conn())), "");
@@ -222,10 +229,7 @@ TEST_P(BooksCheckTest, EachReturnIsHeldToItsShareOfWhatItsDocumentCharged) {
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
-    ASSERT_TRUE(s->conn().beginUnit());
-    ASSERT_TRUE(s->conn().exec(f.sql)) << s->conn().lastError();
-    const std::string lines = all(BooksDisagreements(s->conn()));
-    ASSERT_TRUE(s->conn().rollback());
+    const std::string lines = disagreementsWith(f.sql);
     if (*f.line)
       EXPECT_NE(lines.find(std::string(f.line) + "\n"), std::string::npos) << lines;
     else
@@ -270,6 +274,41 @@ TEST_P(BooksCheckTest, AHeaderStoredUnderAnotherVatRuleIsNamed) {
   EXPECT_NE(lines.find("till invoice (Trans_pos_a) 1/7/4/1: VAT: kept 45.18, from its documents 45.19\n"),
             std::string::npos)
       << lines;
+}
+
+// A till sale of terminal 4 took 9 in cash (the keepBooks receipt, now its voucher) and a
+// return of it gave 2 back through its refund voucher: the sale keeps 7. Each document's
+// money is held to the vouchers that booked it.
+TEST_P(BooksCheckTest, ATillsDocumentsAreHeldToTheirVouchers) {
+  keepBooks();
+  s->exec("UPDATE POS_Vouchers SET Source_type = 7, Source_id = 1, Store_id = 1");
+  s->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+          "Amount_Cash, Amount_Credit, AmountRejected) VALUES (4, 1, 7, 1, ?, 0, 0, 7, 0, 0)",
+          {kDec});
+  s->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+          "Amount_Cash, Rej_Store_id, Rej_Trans_id, Rej_Cashier_id) VALUES (4, 1, 8, 1, ?, 0, 0, 2, 1, 1, 4)",
+          {kDec});
+  s->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Source_id, Store_id, "
+          "Pay_mode, Debits, Credits) VALUES (4, 1, 1, ?, 8, 1, 1, 0, 2, 0)",
+          {kDec});
+  ASSERT_TRUE(s->stock->CashAdm->POSDoUpdateCashLedger(2026, 12, Currency(), C("2"), false, "", 4));
+  ASSERT_EQ(all(BooksDisagreements(s->conn())), "");
+  const Fault faults[] = {
+      {"sale's cash changed without a voucher", "UPDATE Trans_pos_a SET Amount_Cash = 8 WHERE Trans_type = 7",
+       "till sale (Trans_pos_a) 1/7/4/1: cash kept and refunded, against its cash vouchers: kept 10, from its "
+       "documents 9"},
+      {"card taken without a voucher", "UPDATE Trans_pos_a SET Amount_Credit = 3 WHERE Trans_type = 7",
+       "till sale (Trans_pos_a) 1/7/4/1: card, against its card vouchers: kept 3, from its documents 0"},
+      {"refund voucher changed without its return", "UPDATE POS_Vouchers SET Debits = 3 WHERE Trans_type = 1",
+       "till return (Trans_pos_a) 1/8/4/1: refund, against its refund vouchers: kept 2, from its documents 3"},
+      {"return cancelled, its refund left", "UPDATE Trans_pos_a SET Deleted = 1 WHERE Trans_type = 8",
+       "till return (Trans_pos_a) 1/8/4/1: refund, against its refund vouchers: kept 0, from its documents 2"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    const std::string lines = disagreementsWith(f.sql);
+    EXPECT_NE(lines.find(std::string(f.line) + "\n"), std::string::npos) << lines;
+  }
 }
 
 TEST_P(BooksCheckTest, SeededStockIsHeldToItsBaseline) {

@@ -62,22 +62,26 @@ pos::TSaleMoney soldMoney(int Store_id, int Trans_id, int Cashier_id) {
   return {ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2]), ValueMoney(row[3]), ValueMoney(row[4])};
 }
 
-// A return's refund vouchers: each names the return as its source. A return changed on a
-// later day has one of that day beside those of earlier days; the header links the newest.
+// A return's refund vouchers: the one its header links (a row an older version wrote may
+// name no source) and each that names the return as its source. A return changed on a later
+// day has one of that day beside those of earlier days; the header links the newest.
 const char* kRefundVouchers =
-    "Source_type = 8 AND Source_id = ? AND Trans_type = 1 AND POS_id = ? AND Store_id = ? AND Deleted = 0";
+    "Trans_type = 1 AND Deleted = 0 AND ((POS_id = ? AND Trans_id = ?) OR (Source_type = 8 AND Source_id = ? AND "
+    "POS_id = ? AND Store_id = ?))";
 
 db::Params refundVoucherParams(const db::Dataset& h) {
+  const int pos = FieldInt(h.FieldByName("Cashier_id"));
   const int linked = FieldInt(h.FieldByName("V_Cash_POS"));
-  return {FieldInt(h.FieldByName("Trans_id")), linked != 0 ? linked : FieldInt(h.FieldByName("Cashier_id")),
+  return {linked != 0 ? linked : pos, FieldInt(h.FieldByName("V_Cash_Id")), FieldInt(h.FieldByName("Trans_id")), pos,
           FieldInt(h.FieldByName("Store_id"))};
 }
 
 // What the return's refund vouchers paid out (0 without one): rows of every version hold it.
 Currency refundPaid(const db::Dataset& h) {
-  const auto v = sessionDb().query(std::string("SELECT COALESCE(SUM(Debits), 0) FROM POS_Vouchers WHERE ") +
-                                       kRefundVouchers,
-                                   refundVoucherParams(h));
+  const auto v = sessionDb().query(
+      std::string("SELECT COALESCE(SUM(COALESCE(Debits, 0) - COALESCE(Credits, 0)), 0) FROM POS_Vouchers WHERE ") +
+          kRefundVouchers,
+      refundVoucherParams(h));
   ReadOrFail(v, "POS_Vouchers refund voucher");
   return v.empty() ? Currency{} : ValueMoney(v.scalar());
 }
@@ -265,8 +269,11 @@ int TPOSReject::bookRefund(const db::Dataset& h, Currency net) {
   const int id = FieldInt(h.FieldByName("V_Cash_Id"));
   // Cash leaves the box, or comes back into it, on the day it is handed over: today's
   // voucher of the return takes the change, and a return changed on a later day books what
-  // its change moves in a voucher of that day (less than 0 where it gives back less than
-  // before), its vouchers of earlier days left with their own days' ends of day.
+  // its change moves in a voucher of that day (money out, or in where it now gives back
+  // less than earlier days paid), its vouchers of earlier days left with their own days'
+  // ends of day.
+  const auto out = [](Currency m) { return m > Currency{} ? m : Currency{}; };
+  const auto in = [](Currency m) { return m < Currency{} ? -m : Currency{}; };
   const int today = TodayIntDate();
   const Currency paid = refundPaid(h);
   const Currency delta = net - paid;
@@ -279,7 +286,8 @@ int TPOSReject::bookRefund(const db::Dataset& h, Currency net) {
   if (id != 0) {
     const int at = FieldInt(h.FieldByName("V_Cash_POS"));
     const std::string key = "(Trans_type = 1) AND (Trans_id = ?) AND (POS_id = ?) AND (Deleted = 0)";
-    const auto v = c.query("SELECT Debits, Trans_date FROM POS_Vouchers WHERE " + key, {id, at});
+    const auto v =
+        c.query("SELECT COALESCE(Debits, 0) - COALESCE(Credits, 0), Trans_date FROM POS_Vouchers WHERE " + key, {id, at});
     ReadOrFail(v, "POS_Vouchers refund voucher", this);
     if (v.empty())
       RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")",
@@ -287,20 +295,27 @@ int TPOSReject::bookRefund(const db::Dataset& h, Currency net) {
     if (static_cast<int>(v.rows[0][1].AsInteger()) == today) {
       const Currency now = ValueMoney(v.rows[0][0]) + delta;
       if (!now.isZero()) {
-        checked(c.exec("UPDATE POS_Vouchers SET Debits = ? WHERE " + key, {now, id, at}), "POS_Vouchers");
+        checked(c.exec("UPDATE POS_Vouchers SET Debits = ?, Credits = ? WHERE " + key, {out(now), in(now), id, at}),
+                "POS_Vouchers");
         return id;
       }
       // Nothing moves today any more: the voucher goes and the link is emptied.
       checked(c.exec("DELETE FROM POS_Vouchers WHERE " + key, {id, at}), "POS_Vouchers");
       return 0;
     }
+    // The header's link moves to today's voucher: the earlier one, which an older version
+    // may have left naming no source, is found by its source from now on.
+    WrittenOrFail(c.exec("UPDATE POS_Vouchers SET Source_type = 8, Source_id = ?, Store_id = ? WHERE " + key +
+                             " AND (Source_type IS NULL OR Source_id IS NULL OR Store_id IS NULL)",
+                         {FieldInt(h.FieldByName("Trans_id")), FieldInt(h.FieldByName("Store_id")), id, at}),
+                  "POS_Vouchers source", this);
   }
   const int voucher = nextVoucherNumber(pos);
   const auto w = c.exec(
       "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
-      "Credits, User_id, Store_id, Cashier_id) VALUES (?, 1, ?, ?, 8, 0, ?, ?, 0, ?, ?, ?)",
-      {pos, voucher, today, FieldInt(h.FieldByName("Trans_id")), delta, FieldInt(h.FieldByName("User_id")),
-       FieldInt(h.FieldByName("Store_id")), pos});
+      "Credits, User_id, Store_id, Cashier_id) VALUES (?, 1, ?, ?, 8, 0, ?, ?, ?, ?, ?, ?)",
+      {pos, voucher, today, FieldInt(h.FieldByName("Trans_id")), out(delta), in(delta),
+       FieldInt(h.FieldByName("User_id")), FieldInt(h.FieldByName("Store_id")), pos});
   checked(w, "POS_Vouchers");
   return voucher;
 }

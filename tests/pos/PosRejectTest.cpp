@@ -630,7 +630,7 @@ TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {
 }
 
 // A return of yesterday changed or cancelled today: what its change moves leaves the box, or
-// comes back into it, today, in a voucher of today; yesterday's voucher keeps yesterday's
+// comes back into it (money in), today, in a voucher of today; yesterday's voucher keeps yesterday's
 // refund, so yesterday's end of day never changes. Each case has its own sale of the same
 // lines (5 pieces at 16 less 1, one box of 10 at 25) returned yesterday; figures by hand.
 TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
@@ -648,6 +648,7 @@ TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
     // Worked out by hand:
     Currency refund, yesterdays, todays, saleCash, rejected;
     int todaysVouchers;
+    bool sourceless = false;  // yesterday's voucher as an older version may have left it: naming no source
   } cases[] = {
       {"raised", "100", {{Step::Qty, "3"}}, C("45"), C("30"), C("15"), C("55"), C("45"), 1},
       {"a line added", "100", {{Step::AddBox, ""}}, C("55"), C("30"), C("25"), C("45"), C("55"), 1},
@@ -657,6 +658,10 @@ TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
       {"raised, then back as it was", "100", {{Step::Qty, "3"}, {Step::Qty, "2"}}, C("30"), C("30"), C("0"), C("70"),
        C("30"), 0},
       {"cancelled", "100", {{Step::Cancel, ""}}, C("0"), C("30"), C("-30"), C("100"), C("0"), 1},
+      {"raised, yesterday's voucher naming no source", "100", {{Step::Qty, "3"}}, C("45"), C("30"), C("15"), C("55"),
+       C("45"), 1, true},
+      {"cancelled, yesterday's voucher naming no source", "100", {{Step::Cancel, ""}}, C("0"), C("30"), C("-30"),
+       C("100"), C("0"), 1, true},
       // Nothing was paid: the credit only lowers the due, on either day.
       {"unpaid, lowered", "0", {{Step::Qty, "1"}}, C("0"), C("0"), C("0"), C("0"), C("15"), 0},
   };
@@ -678,8 +683,16 @@ TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
     const int ret = f->CurrentKey().Trans_id;
     seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 8 AND Trans_id = ?", {yesterday, ret});
     seed->exec("UPDATE Trans_pos_b SET Trans_date = ? WHERE Trans_type = 8 AND Trans_id = ?", {yesterday, ret});
+    const int first = static_cast<int>(one->scalar("SELECT V_Cash_Id FROM Trans_pos_a WHERE Trans_type = 8 AND "
+                                                   "Trans_id = ?",
+                                                   {ret})
+                                           .AsInteger());
     seed->exec("UPDATE POS_Vouchers SET Trans_date = ? WHERE Trans_type = 1 AND Source_type = 8 AND Source_id = ?",
                {yesterday, ret});
+    if (c.sourceless)
+      seed->exec("UPDATE POS_Vouchers SET Source_type = NULL, Source_id = NULL, Store_id = NULL WHERE Trans_type = 1 "
+                 "AND Trans_id = ?",
+                 {first});
     const Currency box0 = box();
 
     f = open(*one, sale);
@@ -699,12 +712,15 @@ TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
       }
     }
     auto vouchers = [&](const char* what, int date) {
-      return money(std::string("SELECT ") + what + " FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8 AND "
-                   "Source_id = ? AND Trans_date = ? AND Deleted = 0",
-                   {ret, date});
+      return money(std::string("SELECT ") + what + " FROM POS_Vouchers WHERE Trans_type = 1 AND ((Source_type = 8 AND "
+                   "Source_id = ?) OR Trans_id = ?) AND Trans_date = ? AND Deleted = 0",
+                   {ret, first, date});
     };
-    EXPECT_EQ(vouchers("COALESCE(SUM(Debits), 0)", yesterday), c.yesterdays) << "yesterday's end of day is as it was";
-    EXPECT_EQ(vouchers("COALESCE(SUM(Debits), 0)", today), c.todays);
+    EXPECT_EQ(vouchers("COALESCE(SUM(Debits - Credits), 0)", yesterday), c.yesterdays)
+        << "yesterday's end of day is as it was";
+    EXPECT_EQ(vouchers("COALESCE(SUM(Debits - Credits), 0)", today), c.todays);
+    // Money back into the box is money in, as the end of day lists it.
+    EXPECT_EQ(vouchers("COALESCE(SUM(Credits), 0)", today), c.todays < Currency{} ? -c.todays : Currency{});
     EXPECT_EQ(vouchers("COUNT(*)", today), Currency::fromInt(c.todaysVouchers));
     EXPECT_EQ(c.yesterdays + c.todays, c.refund);
     EXPECT_EQ(box0 - box(), c.todays) << "today's box moved by today's vouchers";
@@ -716,6 +732,59 @@ TEST_P(Cancel, AReturnChangedOnALaterDayBooksItsCashThatDay) {
     EXPECT_EQ(money("SELECT AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?", {sale}), c.rejected);
     booksCheck.Expect();
   }
+}
+
+// The other path a refund moves by: a return of yesterday restated today because another
+// return of its sale changed. Sale 2: 3 pieces at 3.3333, 10.00 paid; yesterday one piece
+// came back on each of two returns (3.33, then 3.34 with the rounding). Today the first is
+// raised to two pieces: 6.67, and the second, now the third piece, 3.33. Today's box pays the
+// first's 3.34 and takes the second's 0.01 back: 3.33 out; yesterday's 6.67 stays.
+TEST_P(Cancel, AReturnRestatedOnALaterDayBooksItsCashThatDay) {
+  cash("100");
+  const int yesterday = IncDayInt(today, -1);
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 2, ?, 10, 10, 10, 0, 0, 0, 0)",
+             {yesterday});
+  seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+             "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+             "(1, 7, 2, 1, 1, 'A', 0, ?, 0, 1, 1, 3, 0, 3, 3.3333, 0)",
+             {yesterday});
+  int returns[2] = {};
+  for (int& r : returns) {
+    TPOSReject* f = open(*one, 2);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
+    r = f->CurrentKey().Trans_id;
+  }
+  for (const char* table : {"Trans_pos_a", "Trans_pos_b"})
+    seed->exec(std::string("UPDATE ") + table + " SET Trans_date = ? WHERE Trans_type = 8", {yesterday});
+  seed->exec("UPDATE POS_Vouchers SET Trans_date = ? WHERE Trans_type = 1", {yesterday});
+  const Currency box0 = box();
+  auto refundOf = [&](int id, int date) {
+    return money("SELECT COALESCE(SUM(Debits - Credits), 0) FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8 "
+                 "AND Source_id = ? AND Trans_date = ? AND Deleted = 0",
+                 {id, date});
+  };
+  ASSERT_EQ(refundOf(returns[0], yesterday), C("3.33"));
+  ASSERT_EQ(refundOf(returns[1], yesterday), C("3.34"));
+
+  TPOSReject* f = open(*one, 2);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 8, returns[0]}); }));
+  ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+  ASSERT_TRUE(changeLine(*f, "2")) << one->lastMessage();
+  EXPECT_EQ(refundOf(returns[0], yesterday), C("3.33"));
+  EXPECT_EQ(refundOf(returns[1], yesterday), C("3.34"));
+  EXPECT_EQ(refundOf(returns[0], today), C("3.34"));
+  EXPECT_EQ(refundOf(returns[1], today), C("-0.01"));
+  EXPECT_EQ(money("SELECT Credits FROM POS_Vouchers WHERE Trans_type = 1 AND Source_id = ? AND Trans_date = ?",
+                  {returns[1], today}),
+            C("0.01"))
+      << "money back into the box is money in";
+  EXPECT_EQ(box0 - box(), C("3.33"));
+  EXPECT_EQ(money("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 8 AND Trans_id = ?", {returns[0]}), C("6.67"));
+  EXPECT_EQ(money("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 8 AND Trans_id = ?", {returns[1]}), C("3.33"));
+  EXPECT_EQ(money("SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 2"), Currency{});
 }
 
 using Race = PosRejectTest;

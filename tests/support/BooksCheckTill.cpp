@@ -15,11 +15,17 @@ namespace books {
 namespace {
 
 // The live vouchers of one till document: type, source type and payment kind.
+// A return's vouchers include the one its header links, which a row an older version wrote
+// may leave without a source.
 std::string VoucherSum(const char* amount, const char* type, const char* source, const char* payMode,
-                       const char* doc) {
+                       const char* doc, const char* linked = nullptr) {
+  const std::string d = doc;
+  std::string mine = "v.Source_type = " + std::string(source) + " AND v.Source_id = " + d + ".Trans_id AND v.POS_id = " +
+                     d + ".Cashier_id AND v.Store_id = " + d + ".Store_id";
+  if (linked)
+    mine = "((" + mine + ") OR (v.POS_id = " + d + "." + linked + "_POS AND v.Trans_id = " + d + "." + linked + "_Id))";
   return std::string("(SELECT COALESCE(SUM(") + amount + "), 0) FROM POS_Vouchers v WHERE v.Deleted = 0 AND v.Trans_type = " +
-         type + " AND v.Source_type = " + source + " AND v.Source_id = " + doc + ".Trans_id AND v.POS_id = " + doc +
-         ".Cashier_id AND v.Store_id = " + doc + ".Store_id AND " + payMode + ")";
+         type + " AND " + mine + " AND " + payMode + ")";
 }
 
 }  // namespace
@@ -52,7 +58,7 @@ std::vector<Figure> TillFigures(db::Connection& conn) {
   }
   const auto rets = conn.query("SELECT a.Store_id, a.Cashier_id, a.Trans_id, CASE WHEN a.Deleted = 0 THEN "
                                "COALESCE(a.Amount_Cash, 0) ELSE 0 END, " +
-                               VoucherSum("v.Debits - v.Credits", "1", "8", cash, "a") +
+                               VoucherSum("v.Debits - v.Credits", "1", "8", cash, "a", "V_Cash") +
                                " FROM Trans_pos_a a WHERE a.Trans_type = 8 ORDER BY 1, 2, 3");
   if (!rets.ok) {
     out.push_back({"cannot read the till returns (" + rets.error + ")", Currency::fromInt(1), Currency()});

@@ -65,9 +65,13 @@ pos::TSaleMoney soldMoney(int Store_id, int Trans_id, int Cashier_id) {
 // A return's refund vouchers: the one its header links (a row an older version wrote may
 // name no source) and each that names the return as its source. A return changed on a later
 // day has one of that day beside those of earlier days; the header links the newest.
-const char* kRefundVouchers =
-    "Trans_type = 1 AND Deleted = 0 AND ((POS_id = ? AND Trans_id = ?) OR (Source_type = 8 AND Source_id = ? AND "
-    "POS_id = ? AND Store_id = ?))";
+// Each branch reads through its own index (the key; the source), the union keeping a voucher
+// both find once.
+std::string refundVouchers(const std::string& columns) {
+  return "SELECT POS_id, Trans_id, " + columns + " FROM POS_Vouchers WHERE Trans_type = 1 AND POS_id = ? AND Trans_id = ? "
+         "AND Deleted = 0 UNION SELECT POS_id, Trans_id, " + columns + " FROM POS_Vouchers WHERE Source_type = 8 AND "
+         "Source_id = ? AND Trans_type = 1 AND POS_id = ? AND Store_id = ? AND Deleted = 0";
+}
 
 db::Params refundVoucherParams(const db::Dataset& h) {
   const int pos = FieldInt(h.FieldByName("Cashier_id"));
@@ -79,8 +83,8 @@ db::Params refundVoucherParams(const db::Dataset& h) {
 // What the return's refund vouchers paid out (0 without one): rows of every version hold it.
 Currency refundPaid(const db::Dataset& h) {
   const auto v = sessionDb().query(
-      std::string("SELECT COALESCE(SUM(COALESCE(Debits, 0) - COALESCE(Credits, 0)), 0) FROM POS_Vouchers WHERE ") +
-          kRefundVouchers,
+      "SELECT COALESCE(SUM(Paid), 0) FROM (" + refundVouchers("COALESCE(Debits, 0) - COALESCE(Credits, 0) AS Paid") +
+          ") u",
       refundVoucherParams(h));
   ReadOrFail(v, "POS_Vouchers refund voucher");
   return v.empty() ? Currency{} : ValueMoney(v.scalar());
@@ -90,9 +94,7 @@ Currency refundPaid(const db::Dataset& h) {
 bool refundOfAnotherDay(const db::Dataset& h, int today) {
   db::Params p = refundVoucherParams(h);
   p.emplace_back(today);
-  const auto v = sessionDb().query(std::string("SELECT COUNT(*) FROM POS_Vouchers WHERE ") + kRefundVouchers +
-                                       " AND Trans_date <> ?",
-                                   p);
+  const auto v = sessionDb().query("SELECT COUNT(*) FROM (" + refundVouchers("Trans_date") + ") u WHERE Trans_date <> ?", p);
   ReadOrFail(v, "POS_Vouchers refund of another day");
   return !v.empty() && v.scalar().AsInteger() > 0;
 }

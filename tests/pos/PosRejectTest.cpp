@@ -213,13 +213,20 @@ TEST_P(Refund, ASalesReturnsAreReadAloneOverALongHistory) {
              "Rej_Cashier_id, Rej_Trans_id) " + series +
              "SELECT 1, 1, 8, 1000 + i, ?, 0, 0, 0, 0, 0, 0, 0, 1, 7, 1, 100 + i FROM n",
              {today});
+  // Their refund vouchers (of nothing: the sales were not paid).
+  seed->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, "
+             "Debits, Credits, Store_id, Cashier_id, Deleted) " + series + "SELECT 1, 1, i, ?, 8, 0, 1000 + i, 0, 0, 1, "
+             "1, 0 FROM n",
+             {today});
   cash("100");
+  TPOSReject* f = nullptr;
   const auto reads = scratch::ReadsOf("Trans_pos_a", [&] {
-    TPOSReject* f = open(*one);
+    f = open(*one);
     ASSERT_NE(f, nullptr);
     // Two of the pieces sold at 16 less 1: 30.00 back.
     ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
   });
+  ASSERT_NE(f, nullptr);
   EXPECT_EQ(refund(), C("30"));
   EXPECT_EQ(box(), C("70"));
   const std::regex bySale(R"(rej_trans_id\s*=\s*\?)");
@@ -235,6 +242,20 @@ TEST_P(Refund, ASalesReturnsAreReadAloneOverALongHistory) {
     }
   }
   EXPECT_GE(checked, 1) << "the return's refund share";
+  // What the return's own vouchers paid is read through their key and their source: the
+  // box of 25 more, 55.00 back.
+  const auto vouchers = scratch::ReadsOf("POS_Vouchers", [&] { ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage(); });
+  EXPECT_EQ(refund(), C("55"));
+  const std::regex bySource(R"(source_id\s*=\s*\?)");
+  checked = 0;
+  for (const auto& [sql, p] : vouchers) {
+    if (!std::regex_search(db::AsciiLower(sql), bySource)) continue;
+    SCOPED_TRACE(sql);
+    ++checked;
+    const std::string plan = db::AsciiLower(scratch::QueryPlan(seed->conn(), sql, p));
+    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "POS_Vouchers", 15), "") << plan;
+  }
+  EXPECT_GE(checked, 1) << "the return's refund vouchers";
 }
 
 TEST_P(Refund, TheBoxMustPayWhatALineAddsAndARefusalWritesNothing) {

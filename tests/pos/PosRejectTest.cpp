@@ -229,33 +229,29 @@ TEST_P(Refund, ASalesReturnsAreReadAloneOverALongHistory) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(refund(), C("30"));
   EXPECT_EQ(box(), C("70"));
-  const std::regex bySale(R"(rej_trans_id\s*=\s*\?)");
-  int checked = 0;
-  for (const auto& [sql, p] : reads) {
-    if (!std::regex_search(db::AsciiLower(sql), bySale)) continue;
-    SCOPED_TRACE(sql);
-    ++checked;
-    const std::string plan = db::AsciiLower(scratch::QueryPlan(seed->conn(), sql, p));
-    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "Trans_pos_a", 15), "") << plan;
-    if (GetParam() == db::Kind::Sqlite) {
-      EXPECT_NE(plan.find("rej_trans_id="), std::string::npos) << plan;
+  // Each read of `table` whose statement matches `which` is a bounded read of it; with
+  // `search`, SQLite's plan searches by it. Answers how many there were.
+  auto bounded = [&](const auto& reads, const char* which, const char* table, const char* search) {
+    const std::regex matching(which);
+    int checked = 0;
+    for (const auto& [sql, p] : reads) {
+      if (!std::regex_search(db::AsciiLower(sql), matching)) continue;
+      SCOPED_TRACE(sql);
+      ++checked;
+      const std::string plan = db::AsciiLower(scratch::QueryPlan(seed->conn(), sql, p));
+      EXPECT_EQ(scratch::PlanFault(GetParam(), plan, table, 15), "") << plan;
+      if (search && GetParam() == db::Kind::Sqlite) {
+        EXPECT_NE(plan.find(search), std::string::npos) << plan;
+      }
     }
-  }
-  EXPECT_GE(checked, 1) << "the return's refund share";
+    return checked;
+  };
+  EXPECT_GE(bounded(reads, R"(rej_trans_id\s*=\s*\?)", "Trans_pos_a", "rej_trans_id="), 1) << "the return's refund share";
   // What the return's own vouchers paid is read through their key and their source: the
   // box of 25 more, 55.00 back.
   const auto vouchers = scratch::ReadsOf("POS_Vouchers", [&] { ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage(); });
   EXPECT_EQ(refund(), C("55"));
-  const std::regex bySource(R"(source_id\s*=\s*\?)");
-  checked = 0;
-  for (const auto& [sql, p] : vouchers) {
-    if (!std::regex_search(db::AsciiLower(sql), bySource)) continue;
-    SCOPED_TRACE(sql);
-    ++checked;
-    const std::string plan = db::AsciiLower(scratch::QueryPlan(seed->conn(), sql, p));
-    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "POS_Vouchers", 15), "") << plan;
-  }
-  EXPECT_GE(checked, 1) << "the return's refund vouchers";
+  EXPECT_GE(bounded(vouchers, R"(source_id\s*=\s*\?)", "POS_Vouchers", nullptr), 1) << "the return's refund vouchers";
 }
 
 TEST_P(Refund, TheBoxMustPayWhatALineAddsAndARefusalWritesNothing) {

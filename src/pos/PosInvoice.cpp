@@ -139,17 +139,18 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   button("btnPrint", [this] { PrintButton(); });
   button("btnRefresh", [] {});
   button("btnClose", [this] { AskClose(); });
-  // Moving to another sale keeps a line scanned into this one: it is saved here first, as
-  // F12 would, so that it never lands in (or is refused by) the sale moved to.
-  for (const char* name : {"btnFirst_db1", "btnPrior_db1", "btnNext_db1", "btnLast_db1"})
-    if (auto* b = dynamic_cast<ui::Button*>(findComponent(name))) {
-      b->OnClick = [this, move = std::move(b->OnClick)] {
-        db::Dataset& l = Lines();
-        if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) l.Post();
-        else if (l.State() == db::DatasetState::Insert) l.Cancel();
-        if (move) move();
-      };
+  // Moving to another sale (First, Prior, Next, Last, every go-to) keeps a line scanned into
+  // this one: it is saved here first, as F12 would, so that it never lands in (or is refused
+  // by) the sale moved to; a refused line stops the move and stays to be mended.
+  auto beforeScroll = Header().BeforeScroll;
+  Header().BeforeScroll = [this, beforeScroll](db::Dataset& ds) {
+    db::Dataset& l = Lines();
+    if (l.Active() && l.IsEditing()) {
+      if (!l.FieldByName("Item_id").AsString().empty()) l.Post();
+      else if (l.State() == db::DatasetState::Insert) l.Cancel();
     }
+    if (beforeScroll) beforeScroll(ds);
+  };
   labelLineButtons();
   // A till sale is dated by the day it is sold on: its date is shown, never typed or picked.
   if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date"))) {

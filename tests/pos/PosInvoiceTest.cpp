@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -1190,23 +1191,86 @@ TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
 
 // Ctrl+Del on a saved line of two asks, deletes it and leaves the keyboard on a new line:
 // the next scan is a new line, and the saved line beside the deleted one stays as it was.
-// Prior from a sale with a scanned line not saved yet, onto a paid sale: the line is saved
-// into its own sale first, and nothing is said of the paid one.
-TEST_P(Lines, PriorFromAScannedLineKeepsItInItsSale) {
+// Every move from a sale with a scanned line not saved yet (First, Prior, Next, Last and each
+// go-to), onto a paid sale or another one still due: the line is saved into its own sale
+// first, and nothing is said of the sale moved to. The sales: one left unpaid (2 x 10), one
+// paid for "Ali" (2 x 10), and the one waiting after it.
+TEST_P(Lines, EveryMoveFromAScannedLineKeepsItInItsSale) {
+  ui::testing::TestSession& t = *one->t;
   TPosInvoice* f = invoice("2", "10");
   ASSERT_NE(f, nullptr);
+  const int held = number(*f);
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
   const int paid = number(*f);
-  ASSERT_TRUE(one->t->key(*f, "G", "F11").ok());
-  const int next = number(*f);
-  ASSERT_NE(next, paid);
-  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"A"})").ok());
-  one->t->clearMessages();
-  ASSERT_TRUE(one->t->click(*f, "btnPrior_db1").ok());
-  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
-  EXPECT_EQ(number(*f), paid);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {next}), 1);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {paid}), 1);
-  EXPECT_EQ(stockOut(), C("3"));
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  ASSERT_TRUE(set(*f, "Remarks", std::string("Ali")));
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  const int waiting = number(*f);
+  ASSERT_NE(waiting, paid);
+  auto askFor = [&](const char* text) {
+    ui::Form* ask = nullptr;
+    for (ui::Form* x : t.session().forms())
+      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+    ASSERT_NE(ask, nullptr);
+    ASSERT_TRUE(t.setText(*ask, "F1", text).ok());
+    ASSERT_TRUE(t.click(*ask, "btnOk").ok());
+  };
+  auto menu = [&](const char* english) {
+    auto* m = dynamic_cast<ui::PopupMenu*>(f->findComponent("Menu"));
+    ASSERT_NE(m, nullptr);
+    for (const auto& item : m->items())
+      if (item->Caption.en == english) {
+        ASSERT_TRUE(t.event(*f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
+        return;
+      }
+    FAIL() << "no menu entry " << english;
+  };
+  const struct Way {
+    const char* name;
+    int from;
+    std::function<void()> press;
+    int lands;
+  } ways[] = {
+      {"Prior", waiting, [&] { t.click(*f, "btnPrior_db1"); }, paid},
+      {"First", waiting, [&] { t.click(*f, "btnFirst_db1"); }, held},
+      {"Next", held, [&] { t.click(*f, "btnNext_db1"); }, paid},
+      {"Last", held, [&] { t.click(*f, "btnLast_db1"); }, waiting},
+      {"Go to by number",
+       waiting,
+       [&] {
+         menu("By number");
+         askFor(std::to_string(paid).c_str());
+       },
+       paid},
+      {"Go to by customer",
+       held,
+       [&] {
+         menu("Customer");
+         askFor("Ali");
+       },
+       paid},
+      {"Go to by date", waiting, [&] { one->event([&] { f->GotoTypedDate(std::to_string(today)); }); }, held},
+  };
+  std::map<int, int> lines{{held, 1}, {paid, 1}, {waiting, 0}};
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    ASSERT_TRUE(goTo(*f, w.from));
+    ASSERT_TRUE(one->event([&] { f->StartLine(); }));
+    ASSERT_EQ(f->Lines().State(), db::DatasetState::Insert);
+    const std::string row = std::to_string(f->Lines().RecNo() - 1);
+    ASSERT_TRUE(t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Item_id","value":"A"})").ok());
+    t.clearMessages();
+    w.press();
+    EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+    EXPECT_EQ(number(*f), w.lands);
+    ++lines[w.from];
+    for (const auto& [sale, n] : lines)
+      EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {sale}), n) << "sale " << sale;
+  }
+  EXPECT_EQ(stockOut(), C("4") + Currency::fromInt(static_cast<int>(std::size(ways))));
+  EXPECT_EQ(header(paid, "Amount_Cash"), C("20"));
+  EXPECT_EQ(box(), C("20"));
 }
 
 TEST_P(Lines, AfterCtrlDelTheNextScanIsANewLine) {

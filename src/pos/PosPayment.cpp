@@ -3,7 +3,10 @@
 namespace pos {
 
 TSettle SettlePayment(Currency Net, Currency& Cash, Currency Card, Currency& Change) {
-  if (Net < Card) return TSettle::CardOverNet;
+  // Cash below 0 is money a return handed out that the customer still owes (rows of an older
+  // version): the card may pay it back with the rest.
+  const Currency handedOut = Cash < Currency{} ? -Cash : Currency{};
+  if (Net + handedOut < Card) return TSettle::CardOverNet;
   Change = Currency{};
   if (Net < Cash + Card) {
     Change = Cash + Card - Net;

@@ -23,6 +23,9 @@ TEST(PosPayment, TenderAgainstTheNet) {
       {"80", "30", "0", pos::TSettle::Ok, "30", "0"},
       {"80", "0", "80", pos::TSettle::Ok, "0", "0"},
       {"0", "5", "0", pos::TSettle::Ok, "0", "5"},
+      // 1.25 handed out by a return of an unpaid sale is owed beside the 2.10 left to pay.
+      {"2.10", "-1.25", "3.35", pos::TSettle::Ok, "-1.25", "0"},
+      {"2.10", "-1.25", "3.36", pos::TSettle::CardOverNet, "0", "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.net) + " " + c.cash + " " + c.card);

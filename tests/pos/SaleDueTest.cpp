@@ -327,6 +327,7 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
 // that paid 1.25 out of the box left its cash at -1.25 (due 3.35: the customer holds T02 and
 // the 1.25); a paid sale returned in full left 0 cash and 3.35 returned (settled, where the
 // old test named it unpaid for ever); a card sale whose return paid cash back left -2.10.
+// The two sales left so are paid at the till, the newer by card, the older in cash.
 TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
   struct Row {
     int id;
@@ -336,6 +337,7 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
       {51, "-1.25", "0", "1.25", C("3.35")},
       {52, "0", "0", "3.35", C("0")},
       {53, "-2.10", "3.35", "2.10", C("0")},
+      {54, "-1.25", "0", "1.25", C("3.35")},
   };
   for (const Row& r : rows) {
     seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
@@ -352,23 +354,40 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     EXPECT_EQ(listed(r.id, 1), r.due > Currency{});
     EXPECT_EQ(namedAtEndOfDay(r.id, 1), r.due > Currency{});
   }
-  // The till opens on the one still due, naming its due beside its net; F11 takes the 3.35
-  // the customer owes into today's box and the sale is settled.
+  // The till opens on the newest still due, naming its due beside its net; F9 takes the 3.35
+  // the customer owes by card (the 1.25 handed out stays out of the box). Opened again, the
+  // till is on the other, and F11 takes its 3.35 into today's box. Both are settled.
   ui::testing::TestSession& t = *at(1).t;
-  t.clearMessages();
-  TPosInvoice* f = till(1);
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(f->CurrentKey().Trans_id, 51);
-  EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown"), std::string::npos) << at(1).lastMessage();
-  dismiss(t);
-  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
-  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
-  EXPECT_EQ(box(1), C("3.35"));
-  EXPECT_EQ(cashOfDay(1, today), C("3.35"));
-  EXPECT_EQ(stored(51, 1).Cash, C("2.10"));
-  EXPECT_EQ(pos::SaleDue(stored(51, 1)), Currency{});
-  EXPECT_FALSE(listed(51, 1));
-  closeTill(1, *f);
+  struct Paying {
+    int id;
+    const char* key;
+    Currency cash, card, boxIn;
+  } payings[] = {
+      {54, "F9", C("-1.25"), C("3.35"), C("0")},
+      {51, "F11", C("2.10"), C("0"), C("3.35")},
+  };
+  for (const Paying& p : payings) {
+    SCOPED_TRACE(p.key);
+    const Currency box1 = box(1), today1 = cashOfDay(1, today);
+    t.clearMessages();
+    TPosInvoice* f = till(1);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->CurrentKey().Trans_id, p.id);
+    EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown"), std::string::npos) << at(1).lastMessage();
+    dismiss(t);
+    ASSERT_TRUE(t.key(*f, "G", p.key).ok());
+    EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+    EXPECT_NE(f->CurrentKey().Trans_id, p.id) << "paid: the next sale";
+    EXPECT_EQ(box(1) - box1, p.boxIn);
+    EXPECT_EQ(cashOfDay(1, today) - today1, p.boxIn);
+    const pos::TSaleMoney m = stored(p.id, 1);
+    EXPECT_EQ(m.Cash, p.cash);
+    EXPECT_EQ(m.Card, p.card);
+    EXPECT_EQ(pos::SaleDue(m), Currency{});
+    EXPECT_FALSE(listed(p.id, 1));
+    EXPECT_FALSE(namedAtEndOfDay(p.id, 1));
+    closeTill(1, *f);
+  }
 }
 
 }  // namespace

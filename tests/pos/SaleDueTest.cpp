@@ -1,9 +1,9 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
 // table of the ways a sale is settled or left due (nothing paid, a short tender, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
-// sale paid on a later day, rows an older version wrote), each read at the till's opening,
-// the end of day, the unpaid list, the return and the books (box, cash vouchers by date),
-// with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
+// sale paid after its return, a sale paid on a later day, rows an older version wrote), each
+// read at the till's opening, the end of day, the unpaid list, the return and the books (box,
+// cash vouchers by date), with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -215,7 +215,7 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, F11, F9 };
+  enum class Pay { None, Tender, F11, F9, F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -253,6 +253,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"short, returned in full", 1, Pay::Tender, "1", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("1"),
        C("0"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid "
                "(Full Cash Payment [F11])."},
+      // Returned first, the sale is paid what the return left: 2.10 of 3.35.
+      {"unpaid, returned in part, then paid", 2, Pay::F11AfterReturn, "", "", 1, {1}, false, C("2.10"), C("0"),
+       C("1.25"), C("0"), C("0"), C("2.10"), ""},
       {"unpaid, returned at another terminal", 2, Pay::None, "", "", 1, {1}, false, C("0"), C("0"), C("1.25"), C("2.10"),
        C("0"), C("0"), ""},
       {"unpaid yesterday, paid today", 1, Pay::None, "", "", 0, {}, true, C("3.35"), C("0"), C("0"), C("0"), C("0"),
@@ -269,7 +272,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     ASSERT_EQ(stored(sale, c.till).Net, C("3.35"));
     t.clearMessages();
     switch (c.pay) {
-      case Pay::None: break;
+      case Pay::None:
+      case Pay::F11AfterReturn: break;
       case Pay::Tender: tender(c.till, *f, c.cash, c.card); break;
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
@@ -299,6 +303,19 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     Currency refund;
     if (c.returnAt) refund = giveBack(c.returnAt, sale, c.till, c.returned);
     EXPECT_EQ(refund, c.refund);
+    if (c.pay == Pay::F11AfterReturn) {
+      // The till opens on it with what is left due, and F11 takes that.
+      t.clearMessages();
+      f = till(c.till);
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(f->CurrentKey().Trans_id, sale);
+      EXPECT_NE(at(c.till).lastMessage().find("lines 2, net 3.35, due 2.10."), std::string::npos) << at(c.till).lastMessage();
+      dismiss(t);
+      ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+      EXPECT_TRUE(t.messages().empty()) << at(c.till).lastMessage();
+      EXPECT_NE(f->CurrentKey().Trans_id, sale);
+      closeTill(c.till, *f);
+    }
 
     const pos::TSaleMoney m = stored(sale, c.till);
     EXPECT_EQ(m.Cash, c.cash_);

@@ -22,8 +22,13 @@ Currency SalePaidHeld(const TSaleMoney& m) {
 }
 
 Currency ReturnRefund(const TSaleMoney& m, Currency Credit) {
-  const Currency refund = Credit - SaleDueShown(m);
-  return refund > Currency{} ? refund : Currency{};
+  const Currency due = SaleDueShown(m);
+  Currency refund = Credit - due;
+  if (refund <= Currency{}) return Currency{};
+  // A sale still due gives back no more than its customer paid for it: an extra cost typed
+  // on its return is never cash out of the box for goods nobody paid.
+  if (due > Currency{} && refund > SalePaidHeld(m)) refund = SalePaidHeld(m);
+  return refund;
 }
 
 TSaleMoney SaleMoneyOf(const db::Dataset& h, bool AsStored) {

@@ -42,8 +42,9 @@ Currency SalePaidHeld(const TSaleMoney& m);
 // before it: the credit first pays off what is still due and only the rest comes back. As
 // the returns' shares of a sale never pass its net, that rest is never more than the
 // customer's money the sale still holds: cash + card kept - refunds = net - returned >= 0.
-// Only an extra cost typed on a return itself is handed over beyond what was paid, as the
-// cashier chose to; on a sale still due it pays off the due like the rest of the credit.
+// Only an extra cost typed on a return of a sale paid in full is handed over beyond what was
+// paid, as the cashier chose to; on a sale still due it pays off the due like the rest of the
+// credit, and what it leaves past the due comes back only up to what the customer paid.
 Currency ReturnRefund(const TSaleMoney& m, Currency Credit);
 
 // The header's money; AsStored reads each field as it was before the edit in progress.

@@ -117,7 +117,8 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok());
   }
   // Returns qty of each sold row of the sale at the terminal `pos`; the return's cash back.
-  Currency giveBack(int pos, int sale, int saleTerminal, const std::vector<int>& rows) {
+  // `extra`: an extra cost typed on the return once its lines are in ("" for none).
+  Currency giveBack(int pos, int sale, int saleTerminal, const std::vector<int>& rows, const char* extra = "") {
     DocSession& d = at(pos);
     TPOSReject* r = nullptr;
     d.t->run([&] {
@@ -135,6 +136,10 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
         r->Lines().Post();
       });
       EXPECT_EQ(d.t->messages().size(), shown) << d.lastMessage();
+    }
+    if (*extra) {
+      EXPECT_TRUE(d.t->setText(*r, "xExtra_cost", extra).ok()) << d.lastMessage();
+      EXPECT_TRUE(d.event([&] { r->Header().Post(); })) << d.lastMessage();
     }
     const Currency back = FieldMoney(r->Header().FieldByName("Amount_Cash"));
     d.event([&] { r->Close(); });
@@ -224,42 +229,54 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     int returnAt;            // the terminal returning (0: none)
     std::vector<int> returned;
     bool soldYesterday;      // left unpaid yesterday, paid today with F11
+    const char* returnExtra; // an extra cost typed on the return ("" for none)
     // Worked out by hand:
     Currency cash_, card_, rejected, due, refund, boxIn;  // boxIn: what the sale's terminal's box gained
     const char* shortText;   // said by the save ("" for nothing)
   } cases[] = {
-      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), ""},
-      {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
+      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), ""},
+      {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
-      {"cash and card", 1, Pay::Tender, "2", "1.35", 0, {}, false, C("2"), C("1.35"), C("0"), C("0"), C("0"), C("2"), ""},
-      {"card only", 1, Pay::F9, "", "", 0, {}, false, C("0"), C("3.35"), C("0"), C("0"), C("0"), C("0"), ""},
-      {"change given", 1, Pay::Tender, "5", "", 0, {}, false, C("3.35"), C("0"), C("0"), C("0"), C("0"), C("3.35"), ""},
-      {"paid, returned in part", 1, Pay::F11, "", "", 1, {1}, false, C("2.10"), C("0"), C("1.25"), C("0"), C("1.25"),
+      {"cash and card", 1, Pay::Tender, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"), C("0"), C("0"), C("2"), ""},
+      {"card only", 1, Pay::F9, "", "", 0, {}, false, "", C("0"), C("3.35"), C("0"), C("0"), C("0"), C("0"), ""},
+      {"change given", 1, Pay::Tender, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"), C("3.35"), ""},
+      {"paid, returned in part", 1, Pay::F11, "", "", 1, {1}, false, "", C("2.10"), C("0"), C("1.25"), C("0"), C("1.25"),
        C("2.10"), ""},
-      {"paid, returned in full", 1, Pay::F11, "", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("3.35"),
+      {"paid, returned in full", 1, Pay::F11, "", "", 1, {1, 2}, false, "", C("0"), C("0"), C("3.35"), C("0"), C("3.35"),
        C("0"), ""},
-      {"card, returned in part", 1, Pay::F9, "", "", 1, {2}, false, C("-2.10"), C("3.35"), C("2.10"), C("0"), C("2.10"),
+      {"card, returned in part", 1, Pay::F9, "", "", 1, {2}, false, "", C("-2.10"), C("3.35"), C("2.10"), C("0"), C("2.10"),
        C("-2.10"), ""},
-      {"unpaid, returned in part", 1, Pay::None, "", "", 1, {1}, false, C("0"), C("0"), C("1.25"), C("2.10"), C("0"),
+      {"unpaid, returned in part", 1, Pay::None, "", "", 1, {1}, false, "", C("0"), C("0"), C("1.25"), C("2.10"), C("0"),
        C("0"), ""},
-      {"unpaid, returned in full", 1, Pay::None, "", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("0"),
+      {"unpaid, returned in full", 1, Pay::None, "", "", 1, {1, 2}, false, "", C("0"), C("0"), C("3.35"), C("0"), C("0"),
        C("0"), ""},
       // The credit pays off the due first: 1.25 of 2.35 due, nothing back.
-      {"short, returned in part", 1, Pay::Tender, "1", "", 1, {1}, false, C("1"), C("0"), C("1.25"), C("1.10"), C("0"),
+      {"short, returned in part", 1, Pay::Tender, "1", "", 1, {1}, false, "", C("1"), C("0"), C("1.25"), C("1.10"), C("0"),
        C("1"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid "
                "(Full Cash Payment [F11])."},
       // 3.35 credited against 2.35 due: the 1.00 paid comes back.
-      {"short, returned in full", 1, Pay::Tender, "1", "", 1, {1, 2}, false, C("0"), C("0"), C("3.35"), C("0"), C("1"),
+      {"short, returned in full", 1, Pay::Tender, "1", "", 1, {1, 2}, false, "", C("0"), C("0"), C("3.35"), C("0"), C("1"),
        C("0"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid "
                "(Full Cash Payment [F11])."},
       // Returned first, the sale is paid what the return left: 2.10 of 3.35.
-      {"unpaid, returned in part, then paid", 2, Pay::F11AfterReturn, "", "", 1, {1}, false, C("2.10"), C("0"),
+      {"unpaid, returned in part, then paid", 2, Pay::F11AfterReturn, "", "", 1, {1}, false, "", C("2.10"), C("0"),
        C("1.25"), C("0"), C("0"), C("2.10"), ""},
-      {"unpaid, returned at another terminal", 2, Pay::None, "", "", 1, {1}, false, C("0"), C("0"), C("1.25"), C("2.10"),
+      {"unpaid, returned at another terminal", 2, Pay::None, "", "", 1, {1}, false, "", C("0"), C("0"), C("1.25"), C("2.10"),
        C("0"), C("0"), ""},
-      {"unpaid yesterday, paid today", 1, Pay::None, "", "", 0, {}, true, C("3.35"), C("0"), C("0"), C("0"), C("0"),
+      {"unpaid yesterday, paid today", 1, Pay::None, "", "", 0, {}, true, "", C("3.35"), C("0"), C("0"), C("0"), C("0"),
        C("3.35"), ""},
+      // An extra cost on the return of a sale still due pays off the due and no cash: the
+      // customer paid nothing (4.35 credited against 3.35 due), or 1.00 (4.35 against 2.35:
+      // the 1.00 comes back, not 2.00); a sale paid in full hands the extra cost over.
+      {"unpaid, returned in full with an extra cost", 1, Pay::None, "", "", 1, {1, 2}, false, "1", C("0"), C("0"),
+       C("4.35"), C("-1"), C("0"), C("0"), ""},
+      {"short, returned in full with an extra cost", 1, Pay::Tender, "1", "", 1, {1, 2}, false, "1", C("0"), C("0"),
+       C("4.35"), C("-1"), C("1"), C("0"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      {"paid, returned in full with an extra cost", 1, Pay::F11, "", "", 1, {1, 2}, false, "1", C("-1"), C("0"),
+       C("4.35"), C("0"), C("4.35"), C("-1"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,7 +318,7 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       EXPECT_EQ(cashOfDay(c.till, yesterday), Currency{}) << "yesterday's box never held it";
     }
     Currency refund;
-    if (c.returnAt) refund = giveBack(c.returnAt, sale, c.till, c.returned);
+    if (c.returnAt) refund = giveBack(c.returnAt, sale, c.till, c.returned, c.returnExtra);
     EXPECT_EQ(refund, c.refund);
     if (c.pay == Pay::F11AfterReturn) {
       // The till opens on it with what is left due, and F11 takes that.

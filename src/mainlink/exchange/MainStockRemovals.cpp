@@ -14,7 +14,8 @@ std::string NoteName(std::string_view master, const std::string& id) {
   return "MainDeleted:" + std::string(master) + ":" + id;
 }
 // An item's unit kept here (short, to fit the row's name).
-std::string ItemUnitNote(const std::string& item, const std::string& unit) { return "MainDeleted:IU:" + item + ":" + unit; }
+constexpr const char* kItemUnitNote = "MainDeleted:IU:";
+std::string ItemUnitNote(const std::string& item, const std::string& unit) { return kItemUnitNote + item + ":" + unit; }
 
 // What names a record of `master` here, as the masters' screens look for it before a
 // deletion: the columns the schema declares as naming it; an item group is named by its
@@ -157,6 +158,23 @@ bool Removals::UnitMadeAgain(const std::string& item, const std::string& unit) {
   return r.ok;
 }
 
+bool Removals::KeptItemUnits(std::vector<std::pair<std::string, std::string>>& out) {
+  const std::string prefix = kItemUnitNote;
+  const db::QueryResult r =
+      c_.query("SELECT Option_name FROM Options WHERE User_id = -1 AND Option_name LIKE ?", {prefix + "%"});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  for (const auto& row : r.rows) {
+    // The item's code may hold a colon; the unit, a number, is after the last one.
+    const std::string name = row[0].AsString().substr(prefix.size());
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos) out.emplace_back(name.substr(0, colon), name.substr(colon + 1));
+  }
+  return true;
+}
+
 bool Removals::IsKept(std::string_view master, const std::string& id) {
   const db::QueryResult r =
       c_.query("SELECT Count(*) FROM Options WHERE User_id = -1 AND Option_name = ?", {NoteName(master, id)});
@@ -242,6 +260,19 @@ bool Removals::GiveGroupName(const std::string& group, const std::string& to) {
       "The item group '" + group + "', kept here, gave its name '" + text::Quote(name) + "' to the group '" + to +
           "' as at the main stock, and is now called '" + text::Quote(renamed) + "'.");
   return true;
+}
+
+bool Removals::LetItemGo(const std::string& item) {
+  for (const schema::ColumnReference& r : schema::ColumnReferences())
+    if (r.kind == schema::ReferenceKind::BelongsTo && r.setting == 0 && db::SameName(r.master, "Items"))
+      if (const db::ExecResult d = c_.exec("DELETE FROM " + r.table + " WHERE " + r.column + " = ?", {item}); !d.ok) {
+        error_ = d.error;
+        return false;
+      }
+  if (!LetStandInsGo(item)) return false;
+  const db::ExecResult d = c_.exec("DELETE FROM Items WHERE Item_id = ?", {item});
+  if (!d.ok) error_ = d.error;
+  return d.ok;
 }
 
 bool Removals::LetStandInsGo(const std::string& item) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Value.h"
@@ -38,13 +39,14 @@ class Removals {
   bool Keep(std::string_view table, const db::Params& key, const std::string& namedBy);
   // Whether `id` of `master` was deleted at the main stock and is kept here.
   bool IsKept(std::string_view master, const std::string& id);
-  // The main stock has the record again: it is no longer kept as deleted there.
-  bool Forget(std::string_view master, const std::string& id);
   // The main stock made again a record kept here as deleted there: forgotten as deleted, and
   // said in Notice(). Nothing for a record that was not kept.
   bool MadeAgain(std::string_view master, const std::string& id);
   // The same for one unit of an item (said by nothing: the item stays as it was).
   bool UnitMadeAgain(const std::string& item, const std::string& unit);
+  // The units of items kept here as deleted at the main stock (item, unit). False with the
+  // database's words in error().
+  bool KeptItemUnits(std::vector<std::pair<std::string, std::string>>& out);
 
   // A kept item gives up a value the main stock gives to `to`: its barcode row goes; its name
   // (Name_a or Name_e) becomes the name followed by its code, a value no other item holds.
@@ -54,9 +56,10 @@ class Removals {
   // it becomes the name followed by its number.
   bool GiveGroupName(const std::string& group, const std::string& to);
 
-  // Lets go this side's stand-ins (Items_alter) that name `item`, which is deleted here as
-  // the main stock deleted it, and says which went. False with the database's words.
-  bool LetStandInsGo(const std::string& item);
+  // Deletes `item` as the main stock deleted it, as the item screen deletes one: with every
+  // row that belongs to it, this side's own among them (a barcode, a unit, a stand-in it
+  // added), and this side's stand-ins naming it (said). False with the database's words.
+  bool LetItemGo(const std::string& item);
 
   // A removed barcode of an item the main stock has, which the main stock never removed (the
   // branch added it itself): said in Notice().
@@ -71,6 +74,10 @@ class Removals {
     std::string arabic, english;
   };
   void say(const std::string& arabic, const std::string& english) { said_.push_back({arabic, english}); }
+  // The record is no longer kept as deleted at the main stock.
+  bool Forget(std::string_view master, const std::string& id);
+  // Lets go this side's stand-ins (Items_alter) that name `item`, and says which went.
+  bool LetStandInsGo(const std::string& item);
 
   db::Connection& c_;
   std::string error_;

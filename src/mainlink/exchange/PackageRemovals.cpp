@@ -111,6 +111,10 @@ bool PackageRemovals::prepare(db::Connection& c, const RemovedAtMain& removed, s
   }
   passingGroups_ = removed.groups;
   passingGroups_.insert(notedGroups_.begin(), notedGroups_.end());
+  if (!removals_.KeptItemUnits(notedItemUnits_)) {
+    why = removals_.error();
+    return false;
+  }
   return true;
 }
 
@@ -180,14 +184,10 @@ bool PackageRemovals::beforeRows(
         kept.insert(id);
         continue;
       }
-      // The item goes with its own rows, as the item screen deletes it.
-      for (const char* t : {"Items_units", "Items_alter", "Items_Barcode", "Items_asm", "Items_prices", "Items_Photos"})
-        if (!Exec(c, std::string("Delete From ") + t + " Where Item_id = ?", {id}, why)) return false;
-      if (!removals_.LetStandInsGo(id)) {
+      if (!removals_.LetItemGo(id)) {
         why = removals_.error();
         return false;
       }
-      if (!Exec(c, "Delete From Items Where Item_id = ?", {id}, why)) return false;
     }
   // What the kept items hold that the package gives to its own records passes.
   for (const std::string& id : Sorted(kept)) {
@@ -232,7 +232,8 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
       return false;
     }
     if (!namedBy) return true;
-    removals_.Keep(table, key, *namedBy);
+    keptItemUnits_.insert({key[0].AsString(), key[1].AsString()});
+    if (!removals_.Keep(table, key, *namedBy)) why = removals_.error();
     return false;
   }
   if (db::SameName(table, "Items_Barcode") && key.size() >= 2) {
@@ -278,7 +279,8 @@ bool PackageRemovals::afterRows(db::Connection& c, const std::unordered_set<std:
         }
         if (!Exec(c, std::string("Delete From ") + m.table + " Where " + m.key + " = ?", {number}, why)) return false;
       }
-  // The records the package brings are no longer kept as deleted there.
+  // The records the package brings are the main stock's again, no longer kept as deleted
+  // there (and said).
   struct Brought {
     const char* master;
     const std::unordered_set<std::string>* noted;
@@ -287,10 +289,17 @@ bool PackageRemovals::afterRows(db::Connection& c, const std::unordered_set<std:
   for (const Brought& b : {Brought{"Items", &noted_, &broughtItems}, Brought{"IGroups", &notedGroups_, &broughtGroups},
                            Brought{"LUnit", &notedUnits_, &broughtUnits}})
     for (const std::string& id : Sorted(*b.noted))
-      if (b.brought->count(id) && !removals_.Forget(b.master, id)) {
+      if (b.brought->count(id) && !removals_.MadeAgain(b.master, id)) {
         why = removals_.error();
         return false;
       }
+  // So are the units of brought items that the package holds again: a unit the package lacks
+  // was kept again by mayRemove.
+  for (const auto& [item, unit] : notedItemUnits_)
+    if (broughtItems.count(item) && !keptItemUnits_.count({item, unit}) && !removals_.UnitMadeAgain(item, unit)) {
+      why = removals_.error();
+      return false;
+    }
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "mainlink/exchange/MainStockRemovals.h"
 #include "mainlink/exchange/PackageXml.h"
@@ -75,6 +76,10 @@ class PackageRemovals {
   Removals removals_;
   const RemovedAtMain* removed_ = nullptr;
   std::unordered_set<std::string> passing_, noted_, passingGroups_, notedGroups_, notedUnits_;
+  // Units of items (item, unit) kept as deleted at the main stock before this run, and those
+  // this run keeps.
+  std::vector<std::pair<std::string, std::string>> notedItemUnits_;
+  std::set<std::pair<std::string, std::string>> keptItemUnits_;
 };
 
 }  // namespace exchange

@@ -19,15 +19,36 @@ const char* OwnerColumn(const std::string& table) {
   return nullptr;
 }
 
-// A change's row as one text: its table and the values it finds it by.
-std::string RowKey(const ReplayStatement& st) {
+// A change's row as one text: its table and the values it finds it by (where = false: the
+// values it leaves the row with).
+std::string RowKey(const ReplayStatement& st, bool where) {
   std::string key = db::AsciiLower(st.table);
   for (const auto& t : schema::ChangeLogTables())
     if (db::SameName(t.table, st.table))
       for (const std::string& k : t.keys)
-        if (const auto v = ChangeValue(st, k, st.kind != ReplayStatement::Kind::Insert)) key += '\x1f' + v->AsString();
+        if (const auto v = ChangeValue(st, k, where)) key += '\x1f' + v->AsString();
   return key;
 }
+std::string RowKey(const ReplayStatement& st) { return RowKey(st, st.kind != ReplayStatement::Kind::Insert); }
+std::string NewRowKey(const ReplayStatement& st) { return RowKey(st, false); }
+
+// The same text for a row read here: its table and its keys' values, in the log's order.
+std::string RowKey(const std::string& table, const std::vector<db::Value>& row) {
+  std::string key = db::AsciiLower(table);
+  for (const auto& v : row) key += '\x1f' + v.AsString();
+  return key;
+}
+
+// The tables of an item's own rows that the main stock gives an item anew, with their keys
+// in the log's order (prices stay, as a full download leaves a branch's batch prices).
+struct OwnRows {
+  const char* table;
+  const char* keys;
+};
+constexpr OwnRows kGivenAnew[] = {{"Items_Barcode", "Item_ID, BarCode"},
+                                  {"Items_units", "Item_id, Unit_id"},
+                                  {"Items_asm", "Item_id, Asm_id"},
+                                  {"Items_alter", "Item_id, Alter_id"}};
 
 }  // namespace
 
@@ -91,6 +112,11 @@ bool ReplayedRemovals::barcodeGiven(const std::string& holder, const std::string
 }
 
 ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, long long pid, std::string& why) {
+  // A row of an item made again under a code kept here, which the main stock gives it anew.
+  if (const char* owner = OwnerColumn(st.table); owner && st.kind != ReplayStatement::Kind::Delete)
+    if (const auto item = ChangeValue(st, owner))
+      if (const auto made = madeAgain_.find(item->AsString()); made != madeAgain_.end())
+        made->second.insert(NewRowKey(st));
   if (st.kind == ReplayStatement::Kind::Delete) return deletion(st, pid, why);
   // A row made again that waits for its deletion: the deletion goes first, as at the main stock.
   if (!madeAgain(st, true, why)) return Step::Failed;
@@ -162,18 +188,15 @@ ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, lon
     return Step::Skip;
   }
   if (item) {
-    auto w = waiting_.find(key[0].AsString());
-    if (w != waiting_.end()) {
-      for (const Waiting& own : w->second)
-        if (!run(own.st, why)) return Step::Failed;
-      waiting_.erase(w);
-    }
-    // A stand-in naming the item goes with it, as the item screen deletes it: none is left
-    // naming nothing.
-    if (!removals_.LetStandInsGo(key[0].AsString())) {
+    // The item goes with every row of its own, those the main stock never had among them, and
+    // with the stand-ins naming it: none is left naming nothing.
+    waiting_.erase(key[0].AsString());
+    madeAgain_.erase(key[0].AsString());
+    if (!removals_.LetItemGo(key[0].AsString())) {
       why = removals_.error();
       return Step::Failed;
     }
+    return Step::Skip;
   }
   return Step::Run;
 }
@@ -247,6 +270,17 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
 
 bool ReplayedRemovals::madeAgainHere(const ReplayStatement& insert, std::string& why) {
   if (!Removals::Guards(insert.table)) return true;
+  if (db::SameName(insert.table, "Items"))
+    if (const auto id = ChangeValue(insert, "Item_id")) {
+      // The main stock's item made again starts with none of the rows kept with it here: the
+      // rows it is given come after it.
+      const bool kept = removals_.IsKept("Items", id->AsString());
+      if (!removals_.ok()) {
+        why = removals_.error();
+        return false;
+      }
+      if (kept) madeAgain_.try_emplace(id->AsString());
+    }
   if (db::SameName(insert.table, "Items_units")) {
     const auto item = ChangeValue(insert, "Item_id"), unit = ChangeValue(insert, "Unit_id");
     if (item && unit && !removals_.UnitMadeAgain(item->AsString(), unit->AsString())) {
@@ -270,6 +304,46 @@ bool ReplayedRemovals::finish(std::string& why) {
     for (const Waiting& w : rows)
       if (!run(w.st, why)) return false;
   waiting_.clear();
+  // An item made again has the rows the main stock gave it, as a full download leaves it: a
+  // row kept with it that it was not given goes (a barcode said, a unit that rows here name
+  // stays and is said).
+  for (const auto& [item, made] : madeAgain_)
+    for (const OwnRows& own : kGivenAnew) {
+      const db::QueryResult r = c_.query(std::string("SELECT ") + own.keys + " FROM " + own.table + " WHERE " +
+                                             OwnerColumn(own.table) + " = ? ORDER BY " + own.keys,
+                                         {item});
+      if (!r.ok) {
+        why = r.error;
+        return false;
+      }
+      for (const std::vector<db::Value>& row : r.rows) {
+        if (made.count(RowKey(own.table, row))) continue;
+        const bool unit = db::SameName(own.table, "Items_units");
+        if (unit) {
+          const db::Params key = {row[0], row[1]};
+          const std::optional<std::string> namedBy = removals_.NamedBy(own.table, key);
+          if (namedBy && !removals_.Keep(own.table, key, *namedBy)) {
+            why = removals_.error();
+            return false;
+          }
+          if (!removals_.ok()) {
+            why = removals_.error();
+            return false;
+          }
+          if (namedBy) continue;
+        }
+        const std::string second = std::string(own.keys).substr(std::string(own.keys).find(", ") + 2);
+        const db::ExecResult d = c_.exec(std::string("DELETE FROM ") + own.table + " WHERE " +
+                                             OwnerColumn(own.table) + " = ? AND " + second + " = ?",
+                                         {row[0], row[1]});
+        if (!d.ok) {
+          why = d.error;
+          return false;
+        }
+        if (db::SameName(own.table, "Items_Barcode")) removals_.BarcodeDropped(item, row[1].AsString());
+      }
+    }
+  madeAgain_.clear();
   return true;
 }
 

@@ -42,7 +42,8 @@ class ReplayedRemovals {
   // The main stock made the record `insert` makes again under a code kept here: it is no
   // longer noted as deleted there, and the user reads so. False with the database's words.
   bool madeAgainHere(const ReplayStatement& insert, std::string& why);
-  // Runs the rows still waiting (none, unless an item's deletion never came).
+  // Runs the rows still waiting (none, unless an item's deletion never came), and lets go
+  // the rows an item made again kept here that the main stock did not give it.
   bool finish(std::string& why);
 
   const Removals& removals() const { return removals_; }
@@ -68,6 +69,8 @@ class ReplayedRemovals {
   Removals removals_;
   ItemDeletions deletedItems_;
   std::map<std::string, std::vector<Waiting>> waiting_;  // item -> its rows' deletions
+  // Items kept here that the main stock made again in this run -> the rows it gave them.
+  std::map<std::string, std::unordered_set<std::string>> madeAgain_;
 };
 
 // The value of `column` in the change: what it sets (an update's SET, an insert's value), or

@@ -53,6 +53,28 @@ std::string Masters(Side& s, const std::string& kept, const std::string& keptUni
          s.rows("SELECT Item_id, Alter_id FROM Items_alter ORDER BY Item_id, Alter_id");
 }
 
+// The rows that name an item this side does not have: none, whatever was removed.
+std::string RowsNamingNoItem(Side& s) {
+  std::string out;
+  for (const auto& [table, column] : {std::pair<const char*, const char*>{"Items_units", "Item_id"},
+                                      {"Items_Barcode", "Item_ID"},
+                                      {"Items_prices", "Item_id"},
+                                      {"Items_asm", "Item_id"},
+                                      {"Items_asm", "Asm_id"},
+                                      {"Items_alter", "Item_id"},
+                                      {"Items_alter", "Alter_id"}})
+    out += s.rows(std::string("SELECT '") + table + "." + column + "', " + column + " FROM " + table + " WHERE " +
+                  column + " NOT IN (SELECT Item_id FROM Items)");
+  return out;
+}
+
+// D2's own rows (its prices apart): units, barcodes, stand-ins it has and that name it.
+std::string RowsOfD2(Side& s) {
+  return s.rows("SELECT Item_id, Unit_id FROM Items_units WHERE Item_id = 'D2' ORDER BY Unit_id") + "--\n" +
+         s.rows("SELECT BarCode FROM Items_Barcode WHERE Item_ID = 'D2' ORDER BY BarCode") + "--\n" +
+         s.rows("SELECT Item_id, Alter_id FROM Items_alter WHERE 'D2' IN (Item_id, Alter_id) ORDER BY Item_id");
+}
+
 class MainStockRemovals : public TwoSides {
  protected:
   Side& main() { return *from; }
@@ -220,11 +242,9 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
                           "وصار اسمها «محلية [9]»."),
               std::string::npos)
         << notice;
-    if (way == Way::Changes) {
-      for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
-                               "أعاد المستودع الرئيسي إنشاء الوحدة «7»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد."})
-        EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
-    }
+    for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
+                             "أعاد المستودع الرئيسي إنشاء الوحدة «7»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
     // Taken again, nothing more is said of what was kept.
     ASSERT_EQ(Take(main(), branch(), way, &notice), "");
     EXPECT_EQ(notice, "");
@@ -261,6 +281,97 @@ TEST_P(MainStockRemovals, TheWayOutOfARefusedChangeAppliesTheDeletionsAmongTheRe
   EXPECT_EQ(branch().rows("SELECT Count(*) FROM Items WHERE Item_id = 'V1'"), "0\n");
   ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
   ExpectBooksBalance(branch().conn());
+}
+
+// By each way (item changes, all items data, and the way out of a refused change: all items
+// data after item changes the branch could not take), what the branch added to an item the
+// main stock deleted goes with it, leaving no row naming nothing; an item made again under a
+// code kept here ends with the rows the main stock gave it, as all items data leaves it; a
+// unit of an item kept, made again and deleted again is said again.
+TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEndAsAllItemsDataLeavesThem) {
+  enum class By { Changes, AllItems, WayOut };
+  const char* names[] = {"item changes", "all items data", "the way out"};
+  for (const By by : {By::Changes, By::AllItems, By::WayOut}) {
+    SCOPED_TRACE(names[static_cast<int>(by)]);
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    BranchWork();
+    // The way out: the branch deleted I12, unused, whose price the main stock changes, so the
+    // item changes are refused naming the way out, which is taken.
+    const auto take = [&](std::string& notice) {
+      if (by != By::WayOut) return Take(main(), branch(), by == By::Changes ? Way::Changes : Way::AllItems, &notice);
+      branch().exec("DELETE FROM Items_units WHERE Item_id = 'I12'");
+      branch().exec("DELETE FROM Items WHERE Item_id = 'I12'");
+      main().exec("UPDATE Items_units SET Price = Price + 1 WHERE Item_id = 'I12'");
+      const std::string refused = Take(main(), branch(), Way::Changes);
+      EXPECT_NE(refused.find("Download all items data"), std::string::npos) << refused;
+      return Take(main(), branch(), Way::AllItems, &notice);
+    };
+    std::string notice;
+    // D2, which has stock here, gains a second unit, a barcode, a stand-in and a batch price.
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 2, 30, 30, 55)");
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('D2', '6299')");
+    main().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('D2', 'I10')");
+    main().exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+                "('D2', 1, 7, 20261231, 2, 4.5)");
+    ASSERT_EQ(take(notice), "");
+    const std::string keptD2 = "D2|1\nD2|2\n--\n6202\n6299\n--\nD2|I10\n";
+    EXPECT_EQ(RowsOfD2(branch()), keptD2);
+
+    // The branch adds to V1, unused here, its own barcode, unit and stand-ins (one of I10's
+    // naming V1). The main stock deletes V1 and D2 with all their rows, and I7's box of 30.
+    branch().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('V1', '7777')");
+    branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('V1', 7, 3, 1, 2)");
+    branch().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('V1', 'I6'), ('I10', 'V1')");
+    main().exec("DELETE FROM Items_units WHERE Item_id = 'I7' AND Unit_id = 2");
+    for (const char* item : {"D2", "V1"}) {
+      for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
+        main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = ?", {item});
+      main().exec("DELETE FROM Items WHERE Item_id = ?", {item});
+    }
+    ASSERT_EQ(take(notice), "");
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+    EXPECT_EQ(branch().rows("SELECT Item_id FROM Items WHERE Item_id IN ('D2', 'V1')"), "D2\n");
+    EXPECT_EQ(RowsOfD2(branch()), keptD2);
+    for (const char* said :
+         {"The main stock deleted the unit '2' of the item 'I7'; it stays here because it is used by the stocktaking "
+          "sheet lines.",
+          "The main stock deleted the item 'D2'; it stays here because it is used by the stock.",
+          "The stand-in 'V1' of the item 'I10' went with the item 'V1', which the main stock deleted."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+
+    // The main stock makes D2 again with its unit 1 alone, and I7's box of 30 again (read in
+    // Arabic): D2 is the main stock's again, its batch price kept as a branch's batch prices are.
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6), "
+                "('I7', 2, 30, 30, 55)");
+    {
+      TLanguageScope inArabic(true);
+      ASSERT_EQ(take(notice), "");
+    }
+    EXPECT_EQ(RowsOfD2(branch()), RowsOfD2(main()));
+    EXPECT_EQ(RowsOfD2(branch()), "D2|1\n--\n--\n");
+    EXPECT_EQ(branch().rows("SELECT Unit_id, Batch_ID, Sales_Price FROM Items_prices WHERE Item_id = 'D2'"),
+              "1|7|4.5\n");
+    EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
+    for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
+                             "حُذف الباركود «6299» من الصنف «D2» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ "
+                             "أضفه في المستودع الرئيسي ليبقى."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+
+    // Deleted again, I7's box of 30 is kept again and said again; then nothing more is said.
+    main().exec("DELETE FROM Items_units WHERE Item_id = 'I7' AND Unit_id = 2");
+    ASSERT_EQ(take(notice), "");
+    EXPECT_EQ(notice,
+              "The main stock deleted the unit '2' of the item 'I7'; it stays here because it is used by the "
+              "stocktaking sheet lines.");
+    ASSERT_EQ(take(notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+    ExpectBooksBalance(branch().conn());
+  }
 }
 
 // Kits that hold kits, themselves among them, are refused whole by either way, naming the

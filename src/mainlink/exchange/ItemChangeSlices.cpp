@@ -4,9 +4,11 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/settings/Options.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
+#include "mainlink/exchange/ReplayedRemovals.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LongTask.h"
@@ -52,6 +54,16 @@ std::string TakenMeanwhile() {
                   "تعديلات الأصناف من جديد لإكماله.",
                   "Other items data was taken here while these changes were being written, so the download stopped; "
                   "what was written before stays. Download the items data updates again to complete it.");
+}
+
+// A change the database did not take, said by the record it changes.
+std::string ChangeNotTaken(const ReceivedChange& ch) {
+  std::vector<std::string> key;
+  for (const auto& t : schema::ChangeLogTables())
+    if (db::SameName(t.table, ch.st.table))
+      for (const std::string& k : t.keys)
+        if (const auto v = ChangeValue(ch.st, k, ch.st.kind != ReplayStatement::Kind::Insert)) key.push_back(v->AsString());
+  return text::ChangeNotTaken(ch.st.table, key, ch.row);
 }
 
 std::string Applying(size_t done, size_t all) {
@@ -171,7 +183,7 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
     out.error = refused->why, out.dbWords = refused->dbWords;
   else {
     if (refused) out.dbWords = refused->why;
-    out.error = text::DatabaseRefused("Item_Log_Changes_Export");
+    out.error = out.stoppedAt ? ChangeNotTaken(*out.stoppedAt) : text::DatabaseRefused("");
   }
   if (partWay && !moved) out.error = StoppedHere(out.error);
   return out;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/sys/TextCharacters.h"
 #include "platform/ui/Component.h"
 
@@ -378,6 +379,35 @@ std::string DatabaseRefused(const std::string& table, bool partWay) {
     return LangText("لم تقبل قاعدة البيانات الحزمة" + end.arabic, "The database did not take the package" + end.english);
   return LangText("لم تقبل قاعدة البيانات بيانات " + table + " في الحزمة" + end.arabic,
                   "The database did not take the " + table + " data of the package" + end.english);
+}
+
+std::string ChangeNotTaken(const std::string& table, const std::vector<std::string>& key, int row) {
+  struct Words {
+    const char* table;
+    const char *arabic, *english;
+  };
+  static const Words words[] = {{"Items", "الصنف", "the item"},
+                                {"Items_units", "وحدة الصنف", "the item's unit"},
+                                {"Items_Barcode", "باركود الصنف", "the item's barcode"},
+                                {"Items_alter", "بديل الصنف", "the item's stand-in"},
+                                {"Items_asm", "مكوّن الصنف", "the item's part"},
+                                {"Items_prices", "سعر الصنف", "the item's price"},
+                                {"IGroups", "مجموعة الأصناف", "the item group"},
+                                {"LUnit", "الوحدة", "the unit"}};
+  std::string arabic = table, english = table;
+  for (const Words& w : words)
+    if (db::SameName(w.table, table)) arabic = w.arabic, english = w.english;
+  std::string ar, en;
+  for (const std::string& v : key) {
+    ar += (ar.empty() ? " «" : "، «") + Quote(v) + "»";
+    en += (en.empty() ? " '" : ", '") + Quote(v) + "'";
+  }
+  const std::string n = std::to_string(row);
+  const TTextPair end = Outcome(false), way = DownloadAllItemsFirst();
+  return LangText("لم تقبل قاعدة البيانات تغيير " + arabic + ar + " (السطر " + n + " في الحزمة)" + end.arabic + " " +
+                      way.arabic,
+                  "The database did not take the change of " + english + en + " (row " + n + " of the package)" +
+                      end.english + " " + way.english);
 }
 
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,

@@ -3,6 +3,7 @@
 // the session that imports or exports (English when no session is current).
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace ui {
 struct BiStr;
@@ -87,6 +88,9 @@ std::string FieldCaption(const std::string& column);
 // at a time and stopped after some slices went in, which stay; downloading it again
 // completes it.
 std::string DatabaseRefused(const std::string& table, bool partWay = false);
+// The database did not take one change of an item changes package (`row` of the package),
+// the record it changes named by its table and its key's values; the way out follows.
+std::string ChangeNotTaken(const std::string& table, const std::vector<std::string>& key, int row);
 // A row of the package would give `value` to `column`, which `other` already has here (or in
 // the package): the column holds each value once. heldHere: `other` is a record of this side
 // alone, whose value the user changes here: the way out follows.

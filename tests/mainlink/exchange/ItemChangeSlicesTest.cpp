@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ExchangeFixture.h"
+#include "foundation/routines/LanguageScope.h"
 #include "engines/stock/DocumentPosting.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
@@ -181,6 +182,46 @@ TEST_P(ItemChangeSlices, AChangeRefusedInALaterSliceKeepsTheSlicesBefore) {
                               "taken before it stay. Use \"Download all items data\" first, then the updates go."),
             std::string::npos)
       << imp.ErrorMsg;
+  EXPECT_EQ(branch().rows("SELECT Price FROM Items_units WHERE Item_id = 'A1'"), "3\n") << "an earlier slice's change";
+  ExpectBooksBalance(branch().conn());
+}
+
+// A change the branch's database itself will not take (here a rule of its own on the new
+// item N1's unit) is said by the record it changes and its row in the package, with the way
+// out, in either language; in a later slice the slices before it stay.
+TEST_P(ItemChangeSlices, AChangeTheDatabaseRefusesIsSaidByItsRecord) {
+  if (branch().kind() == db::Kind::Sqlite)
+    branch().exec("CREATE TRIGGER no_n1 BEFORE INSERT ON Items_units WHEN NEW.Item_id = 'N1' "
+                  "BEGIN SELECT RAISE(ABORT, 'N1 is not sold here'); END");
+  else {
+    branch().exec("CREATE FUNCTION no_n1() RETURNS trigger AS $$ BEGIN IF NEW.Item_id = 'N1' THEN RAISE EXCEPTION "
+                  "'N1 is not sold here'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    branch().exec("CREATE TRIGGER no_n1 BEFORE INSERT ON Items_units FOR EACH ROW EXECUTE FUNCTION no_n1()");
+  }
+  const std::string before = ItemTables(branch());
+  TImportVoucher imp;
+  EXPECT_FALSE(imp.Item_Log_Changes_Import(branch().ado(), package));
+  EXPECT_NE(imp.ErrorMsg.find("The database did not take the change of the item's unit 'N1', '2' (row 22 of the "
+                              "package), so the whole package was refused and nothing was changed. Use \"Download "
+                              "all items data\" first, then the updates go."),
+            std::string::npos)
+      << imp.ErrorMsg;
+  EXPECT_EQ(ItemTables(branch()), before);
+  {
+    TLanguageScope arabic(true);
+    TImportVoucher again;
+    EXPECT_FALSE(again.Item_Log_Changes_Import(branch().ado(), package));
+    EXPECT_NE(again.ErrorMsg.find("لم تقبل قاعدة البيانات تغيير وحدة الصنف «N1»، «2» (السطر 22 في الحزمة)"),
+              std::string::npos)
+        << again.ErrorMsg;
+  }
+  db::SetSliceRows(4);
+  TImportVoucher sliced;
+  EXPECT_FALSE(sliced.Item_Log_Changes_Import(branch().ado(), package));
+  EXPECT_NE(sliced.ErrorMsg.find("(row 22 of the package), so the download stopped at this change; the changes "
+                                 "taken before it stay."),
+            std::string::npos)
+      << sliced.ErrorMsg;
   EXPECT_EQ(branch().rows("SELECT Price FROM Items_units WHERE Item_id = 'A1'"), "3\n") << "an earlier slice's change";
   ExpectBooksBalance(branch().conn());
 }

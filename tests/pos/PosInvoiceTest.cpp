@@ -79,6 +79,27 @@ class PosTest : public testing::TestWithParam<db::Kind> {
   }
   TPosInvoice* open() { return open(*one); }
   int number(TPosInvoice& f) { return f.CurrentKey().Trans_id; }
+  // The till's Go to menu entry of that English caption, clicked.
+  void goToMenu(TPosInvoice& f, const char* english) {
+    auto* m = dynamic_cast<ui::PopupMenu*>(f.findComponent("Menu"));
+    ASSERT_NE(m, nullptr);
+    for (const auto& item : m->items())
+      if (item->Caption.en == english) {
+        ASSERT_TRUE(one->t->event(f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
+        return;
+      }
+    FAIL() << "no menu entry " << english;
+  }
+  // The open prompt answered with `text` and OK.
+  void answerAskFor(const char* text) {
+    ui::testing::TestSession& t = *one->t;
+    ui::Form* ask = nullptr;
+    for (ui::Form* x : t.session().forms())
+      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+    ASSERT_NE(ask, nullptr);
+    ASSERT_TRUE(t.setText(*ask, "F1", text).ok());
+    ASSERT_TRUE(t.click(*ask, "btnOk").ok());
+  }
   bool set(TPosInvoice& f, const char* field, const db::Value& v, DocSession* s = nullptr) {
     return (s ? *s : *one).event([&] {
       if (!f.Header().IsEditing()) f.Header().Edit();
@@ -1208,24 +1229,8 @@ TEST_P(Lines, EveryMoveFromAScannedLineKeepsItInItsSale) {
   ASSERT_TRUE(t.key(*f, "G", "F11").ok());
   const int waiting = number(*f);
   ASSERT_NE(waiting, paid);
-  auto askFor = [&](const char* text) {
-    ui::Form* ask = nullptr;
-    for (ui::Form* x : t.session().forms())
-      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
-    ASSERT_NE(ask, nullptr);
-    ASSERT_TRUE(t.setText(*ask, "F1", text).ok());
-    ASSERT_TRUE(t.click(*ask, "btnOk").ok());
-  };
-  auto menu = [&](const char* english) {
-    auto* m = dynamic_cast<ui::PopupMenu*>(f->findComponent("Menu"));
-    ASSERT_NE(m, nullptr);
-    for (const auto& item : m->items())
-      if (item->Caption.en == english) {
-        ASSERT_TRUE(t.event(*f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
-        return;
-      }
-    FAIL() << "no menu entry " << english;
-  };
+  auto askFor = [&](const char* text) { answerAskFor(text); };
+  auto menu = [&](const char* english) { goToMenu(*f, english); };
   const struct Way {
     const char* name;
     int from;
@@ -1710,24 +1715,8 @@ TEST_P(OwnSales, EveryWayToASaleStaysAmongThisTerminalsSales) {
   ASSERT_NE(waiting, other);
   t.clearMessages();
 
-  auto askFor = [&](const char* text) {
-    ui::Form* ask = nullptr;
-    for (ui::Form* x : t.session().forms())
-      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
-    ASSERT_NE(ask, nullptr);
-    ASSERT_TRUE(t.setText(*ask, "F1", text).ok());
-    ASSERT_TRUE(t.click(*ask, "btnOk").ok());
-  };
-  auto menu = [&](const char* english) {
-    auto* m = dynamic_cast<ui::PopupMenu*>(f->findComponent("Menu"));
-    ASSERT_NE(m, nullptr);
-    for (const auto& item : m->items())
-      if (item->Caption.en == english) {
-        ASSERT_TRUE(t.event(*f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
-        return;
-      }
-    FAIL() << "no menu entry " << english;
-  };
+  auto askFor = [&](const char* text) { answerAskFor(text); };
+  auto menu = [&](const char* english) { goToMenu(*f, english); };
   const struct Way {
     const char* name;
     std::function<void()> press;

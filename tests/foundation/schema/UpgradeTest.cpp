@@ -440,7 +440,8 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
 // 10 to a box; its batch 9 was bought at 35.00 a box (3.50 a strip) while its last cost is
 // 2.50 a strip. W, 2 strips and 1 A (A's batch 7 bought at 2.00), sold at 10.00 earning 1.00,
 // cost 9.00 = 2 x 3.50 + 2.00: S 3.50 and A 2.00 (by the last cost the spread would give S
-// 2.50 x 9.00 / 7.00 = 3.2143); a return of W, which keeps no profit, gives S 3.50 too.
+// 2.50 x 9.00 / 7.00 = 3.2143); a return of W, which keeps no profit, gives S 3.50 too. A Pack
+// of 2 W sold at 20.00 earning 2.00 cost 18.00 for its 4 strips and 2 A: S 3.50 and A 2.00.
 TEST_P(SchemaUpgrade, KitPartsBoughtByTheBoxGetTheirBatchsCostInTheirBaseUnit) {
   auto conn = Fresh();
   auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
@@ -455,10 +456,12 @@ TEST_P(SchemaUpgrade, KitPartsBoughtByTheBoxGetTheirBatchsCostInTheirBaseUnit) {
   run("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
       "Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Profit, Batch_id, Exp_date, Deleted) VALUES "
       "(1, 7, 1, 1, 'W', 20240105, 1, 1, 1, 0, 0, 1, 10, 0, 1, 0, 0, 0), "
+      "(1, 7, 1, 2, 'W', 20240105, 2, 2, 1, 0, 0, 2, 20, 0, 2, 0, 0, 0), "
       "(1, 8, 1, 1, 'W', 20240107, 1, 1, 1, 0, 1, 0, 10, 0, 0, 0, 0, 0)");
   run("INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
       "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES "
       "(0, 1, 7, 0, 1, 1, 'S', 9, 20280101, 1, 0, 2, 0, 0), (0, 1, 7, 0, 1, 1, 'A', 7, 20280101, 1, 0, 1, 0, 0), "
+      "(0, 1, 7, 0, 1, 2, 'S', 9, 20280101, 2, 0, 4, 0, 0), (0, 1, 7, 0, 1, 2, 'A', 7, 20280101, 2, 0, 2, 0, 0), "
       "(0, 1, 8, 0, 1, 1, 'S', 9, 20280101, 1, 2, 0, 0, 0), (0, 1, 8, 0, 1, 1, 'A', 7, 20280101, 1, 1, 0, 0, 0)");
   ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
   ASSERT_TRUE(schema::SaveSettingText(*conn, schema::kDataVersionSettingId, "DataVersion", "2"));
@@ -467,10 +470,11 @@ TEST_P(SchemaUpgrade, KitPartsBoughtByTheBoxGetTheirBatchsCostInTheirBaseUnit) {
   const auto r = schema::RunSchemaUpgrade(*conn);
   ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
   std::string rows;
-  for (const auto& row : conn->query("SELECT Trans_type, Item_id, Cost FROM Trans_kit_parts ORDER BY Trans_type, "
-                                     "Item_id").rows)
-    rows += row[0].AsString() + " " + row[1].AsString() + " " + row[2].AsCurrency().toString() + " | ";
-  EXPECT_EQ(rows, "7 A 2 | 7 S 3.5 | 8 A 2 | 8 S 3.5 | ");
+  for (const auto& row : conn->query("SELECT Trans_type, Row_id, Item_id, Cost FROM Trans_kit_parts ORDER BY "
+                                     "Trans_type, Row_id, Item_id").rows)
+    rows += row[0].AsString() + "/" + row[1].AsString() + " " + row[2].AsString() + " " +
+            row[3].AsCurrency().toString() + " | ";
+  EXPECT_EQ(rows, "7/1 A 2 | 7/1 S 3.5 | 7/2 A 2 | 7/2 S 3.5 | 8/1 A 2 | 8/1 S 3.5 | ");
 }
 
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {

@@ -602,6 +602,58 @@ TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantit
   EXPECT_EQ(seed->row(1, "D", 8205, 20280131), (stocktest::StockRow{C("40"), C("5"), C("0")}));
 }
 
+// A kit line whose quantity changes after its part's cost moved costs what each take cost:
+// F (2 rolls G kept without batches, last cost 1.50, and 1 antiseptic D of 8101 at 4.00)
+// sold 3 at 12.00 takes 6 rolls (9.00) and 3 D (12.00): 21.00, profit 15.00. The rolls' last
+// cost becomes 2.00; the line raised to 4 takes 2 rolls more at 2.00 and 1 D: 6 x 1.50 +
+// 2 x 2.00 = 13.00 of rolls (1.625 a roll), 16.00 of D, 29.00, profit 48.00 - 29.00 = 19.00
+// (not 8 x 2.00 + 16.00 = 32.00, profit 16.00). Lowered to 2 it gives back 4 rolls and 2 D,
+// the rolls kept at the 1.625 they took at: 6.50 + 8.00 = 14.50, profit 24.00 - 14.50 = 9.50.
+TEST_P(KitSaleTest, AKitLineChangedAfterItsPartsCostMovedCostsWhatEachTakeCost) {
+  firstAidKit();
+  seed->stockRow(1, "G", 0, 0, "30", "0");
+  seed->stockRow(1, "D", 8101, 20280131, "40", "0");
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+             "('D', 1, 8101, 20280131, 4, 6)");
+  TSalesInvoice* f = salesInvoice();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "F", "3", "12")) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  const auto took = [&] {
+    std::string out;
+    for (const auto& r : one->s.conn().query("SELECT Item_id, Qty_out, Cost FROM Trans_kit_parts WHERE Trans_type = 7 "
+                                             "AND Trans_id = ? ORDER BY Item_id",
+                                             {id}).rows)
+      out += r[0].AsString() + " " + r[1].AsCurrency().toString() + " @ " + r[2].AsCurrency().toString() + " | ";
+    return out;
+  };
+  EXPECT_EQ(took(), "D 3 @ 4 | G 6 @ 1.5 | ");
+  expectMoneyRows("SELECT Qty_out, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {id}, {{"3", "15"}});
+  seed->exec("UPDATE Items_units SET Cost = 2 WHERE Item_id = 'G'");
+
+  struct Change {
+    const char* qty;
+    const char* took;
+    const char* profit;
+    const char* rollsOut;
+  };
+  for (const Change& c : {Change{"4", "D 4 @ 4 | G 8 @ 1.625 | ", "19", "8"},
+                          Change{"2", "D 2 @ 4 | G 4 @ 1.625 | ", "9.5", "4"}}) {
+    SCOPED_TRACE(std::string("the line changed to ") + c.qty);
+    const std::size_t shown = errors();
+    ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+    one->t->event(*f, "G", "gridedit", std::string(R"({"row":0,"field":"Qty","value":")") + c.qty + "\"}");
+    one->t->event(*f, "G", "gridpost");
+    ASSERT_EQ(errors(), shown) << one->lastMessage();
+    EXPECT_EQ(took(), c.took);
+    expectMoneyRows("SELECT Qty_out, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {id},
+                    {{c.qty, c.profit}});
+    EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("30"), C(c.rollsOut), C("0")}));
+    booksCheck.Expect();
+  }
+  closeAndSayNo(*f);
+}
+
 DOCUMENT_ENGINES(KitSaleTest);
 
 }  // namespace

@@ -1,20 +1,18 @@
 // Kit lines sold before kit lines kept what their parts took: after the upgrade each recorded
 // part costs what the line was sold at, so repricing, returning and cancelling the return of
-// an old line read its real cost, never 0. The database is made old either way a pharmacy
+// an old line read its real cost, never 0, and cancelling them moves back what they moved. The database is made old either way a pharmacy
 // may hold it: without the parts' record at all, or with it written at cost 0 by the previous
 // upgrade. Every figure is worked by hand; every test ends with the books check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "PharmacyTest.h"
+#include "SoldKitLineTest.h"
 #include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/schema/SchemaVersion.h"
-#include "frame/dialogs/InvoicePickers.h"
-#include "platform/ui/Form.h"
-#include "sales/SalesReject.h"
 
 namespace docstest {
 namespace {
@@ -22,10 +20,10 @@ namespace {
 // GAUZ, a gauze pad (its Piece, last cost 1.20), and IOD, iodine (last cost 3.12), each kept
 // in batch 3 expiring 2027-12-31 (4 pads, 20 bottles) and the pads also without a batch (48);
 // DRS, a dressing set of 2 pads and 1 iodine, sells at 8.00. Store 1, customer 1.
-class OldKitLinesTest : public PharmacyTest {
+class OldKitLinesTest : public SoldKitLineTest {
  protected:
   void SetUp() override {
-    PharmacyTest::SetUp();
+    SoldKitLineTest::SetUp();
     if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece')");
     seed->item("GAUZ", "Gauze pad", false, "شاش طبي");
@@ -42,18 +40,6 @@ class OldKitLinesTest : public PharmacyTest {
     startSession();
   }
 
-  // Each recorded part of a document's lines, as "item batch in out @ cost".
-  std::string parts(int type, int id) {
-    std::string out;
-    for (const auto& r : one->s.conn()
-                             .query("SELECT Item_id, Batch_id, Qty_in, Qty_out, Cost FROM Trans_kit_parts WHERE "
-                                    "Till = 0 AND Store_id = 1 AND Trans_type = ? AND Trans_id = ? ORDER BY Item_id",
-                                    {type, id})
-                             .rows)
-      out += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " " +
-             r[3].AsCurrency().toString() + " @ " + r[4].AsCurrency().toString() + " | ";
-    return out;
-  }
   // The database as the previous version left it: its kit lines without their parts'
   // record, or with the record its upgrade wrote, every part at cost 0. The old line names
   // the batch its parts left.
@@ -70,45 +56,6 @@ class OldKitLinesTest : public PharmacyTest {
                                         recordedAtZero ? "2" : "1"));
     ASSERT_TRUE(c.commit()) << c.lastError();
   }
-  // The line's price typed anew on the sales invoice screen.
-  void reprice(int invoice, const char* price) {
-    TSalesInvoice* f = one->open<TSalesInvoice>(true);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(one->event([&] {
-      if (f->Header().IsEditing()) f->Header().Cancel();
-      ASSERT_TRUE(f->GotoKey({1, 7, invoice}));
-    }));
-    const std::size_t shown = errors();
-    one->t->event(*f, "G", "gridedit", std::string(R"({"row":0,"field":"Price","value":")") + price + "\"}");
-    one->t->event(*f, "G", "gridpost");
-    EXPECT_EQ(errors(), shown) << one->lastMessage();
-    closeAndSayNo(*f);
-  }
-  // A return of qty of the invoice's first line, picked from its lines; the return's number.
-  int returnFirstLine(int invoice, const char* qty) {
-    TSalesReject* f = one->open<TSalesReject>(true);
-    if (!f) return 0;
-    const std::size_t shown = errors();
-    one->event([&] {
-      f->CheckTypedInvoice(invoice);
-      f->Header().Post();
-    });
-    if (!one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok()) return 0;
-    TSalesSelectItem* p = nullptr;
-    for (ui::Form* x : one->t->session().forms())
-      if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
-    if (!p) return 0;
-    one->t->event(*p, "G", "gridrow", R"({"row":0})");
-    if (!one->t->click(*p, "btnOk").ok()) return 0;
-    const int row = f->Lines().RecNo() - 1;
-    for (const auto& [field, value] : {std::pair<std::string, std::string>{"Qty", qty}, {"Bonus_Qty", "0"}})
-      one->t->event(*f, "G", "gridedit",
-                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-    one->t->event(*f, "G", "gridpost");
-    const int id = errors() == shown && !f->Lines().IsEditing() ? f->CurrentKey().Trans_id : 0;
-    closeAndSayNo(*f);
-    return id;
-  }
 
   static constexpr int kExp = 20271231;
 };
@@ -121,7 +68,8 @@ class OldKitLinesTest : public PharmacyTest {
 // (not 17.00 over parts at 0, nor 17.00 - 13.80 = 3.20). One set returned brings 2 pads and 1
 // iodine back into batch 3 at 1.20 and 3.12; a set sold again takes those 2 pads, so
 // cancelling the return is refused naming batch 3, which holds 0, though the store holds 48
-// pads.
+// pads. Once the set sold again is cancelled, the return's cancel and the old invoice's give
+// batch 3 back exactly what they moved.
 TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
   for (const bool recordedAtZero : {false, true}) {
     SCOPED_TRACE(recordedAtZero ? "upgraded before with its parts at 0" : "upgraded from before kit parts were kept");
@@ -148,7 +96,7 @@ TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
                     {{"2", "8.5", "5.96"}});
     booksCheck.Expect();
 
-    const int back = returnFirstLine(invoice, "1");
+    const int back = returnLine(invoice, "1");
     ASSERT_GT(back, 0) << one->lastMessage();
     EXPECT_EQ(parts(8, back), "GAUZ 3 2 0 @ 1.2 | IOD 3 1 0 @ 3.12 | ");
     expectMoneyRows("SELECT Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {invoice}, {{"5.96"}});
@@ -158,6 +106,7 @@ TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
     TSalesInvoice* again = salesInvoice();
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(one->addLine(*again, "DRS", "1", "8")) << one->lastMessage();
+    const int resold = again->CurrentKey().Trans_id;
     closeAndSayNo(*again);
     EXPECT_EQ(seed->row(1, "GAUZ", 3, kExp), (stocktest::StockRow{C("6"), C("6"), C("0")}));
     EXPECT_EQ(seed->row(1, "GAUZ", 0, 0), (stocktest::StockRow{C("48"), C("0"), C("0")}));
@@ -189,10 +138,33 @@ TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
     EXPECT_EQ(one->scalar("SELECT Deleted FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {back}).AsInteger(), 0);
     booksCheck.Expect();
 
-    // The next run starts from the shelves as they were.
+    // The set sold again cancelled gives its 2 pads back to batch 3; the return's cancel then
+    // takes them and the iodine out again, and the old invoice's cancel gives back all it
+    // took: batch 3 holds its 4 pads and 20 iodine as before the sale, its line's parts gone.
+    struct Undo {
+      const char* name;
+      std::function<bool()> cancel;
+      stocktest::StockRow pads, iodine;
+    };
+    for (const Undo& u : {Undo{"the set sold again cancelled", [&] { return cancelInvoice(resold); },
+                               {C("6"), C("4"), C("0")}, {C("21"), C("2"), C("0")}},
+                          Undo{"the return cancelled", [&] { return cancelReturn(back); }, {C("4"), C("4"), C("0")},
+                               {C("20"), C("2"), C("0")}},
+                          Undo{"the old invoice cancelled", [&] { return cancelInvoice(invoice); },
+                               {C("4"), C("0"), C("0")}, {C("20"), C("0"), C("0")}}}) {
+      SCOPED_TRACE(u.name);
+      ASSERT_TRUE(u.cancel()) << one->lastMessage();
+      EXPECT_EQ(seed->row(1, "GAUZ", 3, kExp), u.pads);
+      EXPECT_EQ(seed->row(1, "IOD", 3, kExp), u.iodine);
+      EXPECT_EQ(seed->row(1, "GAUZ", 0, 0), (stocktest::StockRow{C("48"), C("0"), C("0")}));
+      booksCheck.Expect();
+    }
+    EXPECT_EQ(parts(7, invoice), "");
+    EXPECT_EQ(parts(8, back), "");
+
+    // The next run starts from the costs as they were.
     seed->exec("UPDATE Items_units SET Cost = 1.20 WHERE Item_id = 'GAUZ'");
     seed->exec("UPDATE Items_units SET Cost = 3.12 WHERE Item_id = 'IOD'");
-    seed->exec("UPDATE Items_stock SET Qty_in = 4, Qty_out = 0 WHERE Item_id = 'GAUZ' AND Batch_id = 3");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -788,20 +789,48 @@ TEST_P(Stocktaking, CollectorFileCutShortIsSaidAndReadingItAgainCompletesIt) {
   EXPECT_EQ(counted(), "B 6|C 6|");
 }
 
-// A refused collector's file leaves the screen's New at work: it starts the next sheet.
+// A refused collector's file leaves the screen's New at work: it starts the next sheet,
+// whether the file was refused for its text, by the database, or after a slice was written.
 TEST_P(Stocktaking, NewWorksAfterARefusedCollectorFile) {
-  TStockTaking* f = open();
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(header(*f));
-  const int id = f->CurrentKey().Trans_id;
-  EXPECT_FALSE(one->event([&] { f->ImportText("B,two\n"); }));
-  EXPECT_EQ(one->lastMessage(), "Line 1 (B,two): The quantity is not a number.");
-  ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok()) << one->lastMessage();
-  EXPECT_EQ(f->Header().State(), db::DatasetState::Insert) << "New did nothing";
-  EXPECT_EQ(f->CurrentKey().Trans_id, 0);
-  ASSERT_TRUE(header(*f)) << one->lastMessage();
-  EXPECT_GT(f->CurrentKey().Trans_id, id);
-  ASSERT_TRUE(line(*f, "B", 1, "2")) << one->lastMessage();
+  struct Refusal {
+    const char* name;
+    const char* file;
+    std::function<void()> before, after;
+    const char* said;  // the start of the box's words
+  };
+  const std::vector<Refusal> refusals = {
+      {"a quantity no number", "B,two\n", [] {}, [] {}, "Line 1 (B,two): The quantity is not a number."},
+      {"refused by the database", "B,2\n", [&] { seed->exec("ALTER TABLE Stock_b RENAME TO Stock_b_away"); },
+       [&] { seed->exec("ALTER TABLE Stock_b_away RENAME TO Stock_b"); }, "B: The data could not be saved"},
+      {"a slice written before the refusal", "B,2\nC,3\n",
+       [&] {
+         db::SetSliceRows(1);
+         db::SetBetweenSlicesHook([&] { seed->exec("ALTER TABLE Stock_b RENAME TO Stock_b_away"); });
+       },
+       [&] {
+         db::SetBetweenSlicesHook(nullptr);
+         seed->exec("ALTER TABLE Stock_b_away RENAME TO Stock_b");
+       },
+       "The data could not be saved: the database refused it."},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    TStockTaking* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*f));
+    const int id = f->CurrentKey().Trans_id;
+    r.before();
+    EXPECT_FALSE(one->event([&] { f->ImportText(r.file); }));
+    r.after();
+    EXPECT_EQ(one->lastMessage().rfind(r.said, 0), 0u) << one->lastMessage();
+    ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok()) << one->lastMessage();
+    EXPECT_EQ(f->Header().State(), db::DatasetState::Insert) << "New did nothing";
+    EXPECT_EQ(f->CurrentKey().Trans_id, 0);
+    ASSERT_TRUE(header(*f)) << one->lastMessage();
+    EXPECT_GT(f->CurrentKey().Trans_id, id);
+    ASSERT_TRUE(line(*f, "B", 1, "2")) << one->lastMessage();
+    one->event([&] { f->Close(); });
+  }
 }
 
 TEST_P(Stocktaking, ConversionAdjustsEachBatchOnce) {

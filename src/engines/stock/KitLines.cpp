@@ -89,12 +89,21 @@ std::map<std::string, Currency> PartShares(const std::vector<TRecorded>& rows, C
   return shares;
 }
 
-constexpr const char* kRecordSql =
+// A part's batch already on the line (its quantity raised after a take, a second return of
+// it) keeps what all its takes cost: its cost becomes the average of the row's and the new
+// take's, each by its quantity, so a take at a batch's later cost does not reprice the one
+// before it.
+const std::string kRowMoved = "(COALESCE(Trans_kit_parts.Qty_in, 0) + COALESCE(Trans_kit_parts.Qty_out, 0))";
+const std::string kNewMoved = "(excluded.Qty_in + excluded.Qty_out)";
+const std::string kRecordSql =
     "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
     "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?) "
     "ON CONFLICT (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, Exp_date) DO UPDATE SET "
     "Qty_in = ROUND(COALESCE(Trans_kit_parts.Qty_in, 0) + excluded.Qty_in, 4), "
-    "Qty_out = ROUND(COALESCE(Trans_kit_parts.Qty_out, 0) + excluded.Qty_out, 4), Cost = excluded.Cost";
+    "Qty_out = ROUND(COALESCE(Trans_kit_parts.Qty_out, 0) + excluded.Qty_out, 4), "
+    "Cost = CASE WHEN " + kRowMoved + " + " + kNewMoved + " > 0 THEN ROUND((COALESCE(Trans_kit_parts.Cost, 0) * " +
+    kRowMoved + " + excluded.Cost * " + kNewMoved + ") / (" + kRowMoved + " + " + kNewMoved + "), 4) "
+    "ELSE excluded.Cost END";
 
 constexpr const char* kBringSql =
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, 0) "

@@ -242,17 +242,24 @@ class Upgrader {
   // The kit lines recorded above, and those an earlier upgrade recorded with every part at
   // cost 0, get the cost the line was sold at: its price less its profit, for what its rows
   // moved (the quantity with any bonus), spread over the parts by what each costs at the
-  // upgrade (its batch's purchase price in its base unit, else that unit's last cost); a
+  // upgrade (its batch's cost in its base unit, else that unit's last cost); a
   // line whose sale says no cost (no profit kept, none above 0) and a return's or a
   // booking's line, which keep no profit, give each part that cost at the upgrade. A line any of whose rows has a cost already
   // was recorded as it moved, and keeps it.
   bool CostOldKitLines() {
+    // A part's batch's cost in its base unit as a line of it would be costed: its purchase
+    // price in that unit, else what it cost in the unit it was bought in (of its units bought,
+    // the largest, then the lowest number) by the units' factors, else the unit's last cost.
     const auto partCost = [](const std::string& row) {
-      return "COALESCE((SELECT MAX(pp.Purch_Price) FROM Items_prices pp JOIN Items pi ON pi.Item_id = pp.Item_id AND "
-             "pi.Unit_id = pp.Unit_id WHERE pp.Item_id = " + row + ".Item_id AND pp.Batch_ID = " + row +
-             ".Batch_id AND pp.Exp_Date = " + row + ".Exp_date AND pp.Purch_Price > 0), (SELECT MAX(pu.Cost) FROM "
-             "Items_units pu JOIN Items pj ON pj.Item_id = pu.Item_id AND pj.Unit_id = pu.Unit_id WHERE pu.Item_id = " +
-             row + ".Item_id AND pu.Cost > 0), 0)";
+      const std::string batch = "p.Item_id = " + row + ".Item_id AND p.Batch_ID = " + row + ".Batch_id AND p.Exp_Date = " +
+                                row + ".Exp_date AND p.Purch_Price > 0";
+      return "COALESCE((SELECT MAX(p.Purch_Price) FROM Items_prices p JOIN Items i ON i.Item_id = p.Item_id AND "
+             "i.Unit_id = p.Unit_id WHERE " + batch + "), (SELECT p.Purch_Price * COALESCE(NULLIF(b.Qty, 0), 1) / o.Qty "
+             "FROM Items_prices p JOIN Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id JOIN Items i ON "
+             "i.Item_id = p.Item_id LEFT JOIN Items_units b ON b.Item_id = i.Item_id AND b.Unit_id = i.Unit_id WHERE " +
+             batch + " AND o.Qty > 0 ORDER BY o.Qty DESC, p.Unit_id LIMIT 1), (SELECT MAX(pu.Cost) FROM Items_units pu "
+             "JOIN Items pj ON pj.Item_id = pu.Item_id AND pj.Unit_id = pu.Unit_id WHERE pu.Item_id = " + row +
+             ".Item_id AND pu.Cost > 0), 0)";
     };
     static const char* kLines[][2] = {{"Trans_b", "0"}, {"Trans_pos_b", "1"}};
     for (const auto& [table, till] : kLines) {

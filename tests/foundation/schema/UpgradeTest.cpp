@@ -436,6 +436,47 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
+// A part bought by the box is costed as its batch costs in its base unit: S is kept in strips,
+// 10 to a box; its batch 9 was bought at 35.00 a box (3.50 a strip) while its last cost is
+// 2.50 a strip. W, 2 strips and 1 A (A's batch 7 bought at 2.00), sold at 10.00 earning 1.00,
+// cost 9.00 = 2 x 3.50 + 2.00: S 3.50 and A 2.00 (by the last cost the spread would give S
+// 2.50 x 9.00 / 7.00 = 3.2143); a return of W, which keeps no profit, gives S 3.50 too. A Pack
+// of 2 W sold at 20.00 earning 2.00 cost 18.00 for its 4 strips and 2 A: S 3.50 and A 2.00.
+TEST_P(SchemaUpgrade, KitPartsBoughtByTheBoxGetTheirBatchsCostInTheirBaseUnit) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'ر', 'Main') ON CONFLICT DO NOTHING");
+  run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'أ', 'A', 1, 0), ('S', 'س', 'S', 1, 0), "
+      "('W', 'و', 'W', 1, 1)");
+  run("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A', 1, 1, 1.5, 3), ('S', 1, 1, 2.5, 4), "
+      "('S', 2, 10, 25, 40)");
+  run("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+      "('A', 1, 7, 20280101, 2, 3), ('S', 2, 9, 20280101, 35, 40), ('S', 1, 9, 20280101, 0, 4)");
+  run("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('W', 'S', 2), ('W', 'A', 1)");
+  run("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+      "Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Profit, Batch_id, Exp_date, Deleted) VALUES "
+      "(1, 7, 1, 1, 'W', 20240105, 1, 1, 1, 0, 0, 1, 10, 0, 1, 0, 0, 0), "
+      "(1, 7, 1, 2, 'W', 20240105, 2, 2, 1, 0, 0, 2, 20, 0, 2, 0, 0, 0), "
+      "(1, 8, 1, 1, 'W', 20240107, 1, 1, 1, 0, 1, 0, 10, 0, 0, 0, 0, 0)");
+  run("INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
+      "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES "
+      "(0, 1, 7, 0, 1, 1, 'S', 9, 20280101, 1, 0, 2, 0, 0), (0, 1, 7, 0, 1, 1, 'A', 7, 20280101, 1, 0, 1, 0, 0), "
+      "(0, 1, 7, 0, 1, 2, 'S', 9, 20280101, 2, 0, 4, 0, 0), (0, 1, 7, 0, 1, 2, 'A', 7, 20280101, 2, 0, 2, 0, 0), "
+      "(0, 1, 8, 0, 1, 1, 'S', 9, 20280101, 1, 2, 0, 0, 0), (0, 1, 8, 0, 1, 1, 'A', 7, 20280101, 1, 1, 0, 0, 0)");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(schema::SaveSettingText(*conn, schema::kDataVersionSettingId, "DataVersion", "2"));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  std::string rows;
+  for (const auto& row : conn->query("SELECT Trans_type, Row_id, Item_id, Cost FROM Trans_kit_parts ORDER BY "
+                                     "Trans_type, Row_id, Item_id").rows)
+    rows += row[0].AsString() + "/" + row[1].AsString() + " " + row[2].AsString() + " " +
+            row[3].AsCurrency().toString() + " | ";
+  EXPECT_EQ(rows, "7/1 A 2 | 7/1 S 3.5 | 7/2 A 2 | 7/2 S 3.5 | 8/1 A 2 | 8/1 S 3.5 | ");
+}
+
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {
   auto conn = Fresh();
   auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };

@@ -399,11 +399,13 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     return res;
   }
   // The database's own words go to the log; the user reads what it means for the sheet.
-  const std::string why = refused(commitError.empty() ? databaseText : commitError);
+  // It names the item whose line the database would not take.
+  const std::string why = (failedItem.empty() ? std::string() : failedItem + ": ") +
+                          refused(commitError.empty() ? databaseText : commitError);
   if (!written && !res.Resumed) {
     // Nothing of the file is on the sheet: read again, it starts from its first line.
     run.Ended();
-    return fail((failedItem.empty() ? std::string() : failedItem + ": ") + why);
+    return fail(why);
   }
   res.Stopped = true;
   return fail(why + "\r\n" + CollectorImportCutText());

@@ -802,16 +802,24 @@ TEST_P(Stocktaking, NewWorksAfterARefusedCollectorFile) {
       {"a quantity no number", "B,two\n", [] {}, [] {}, "Line 1 (B,two): The quantity is not a number."},
       {"refused by the database", "B,2\n", [&] { seed->exec("ALTER TABLE Stock_b RENAME TO Stock_b_away"); },
        [&] { seed->exec("ALTER TABLE Stock_b_away RENAME TO Stock_b"); }, "B: The data could not be saved"},
+      // The database refuses C's line (a rule of its own) after B's slice was written.
       {"a slice written before the refusal", "B,2\nC,3\n",
        [&] {
          db::SetSliceRows(1);
-         db::SetBetweenSlicesHook([&] { seed->exec("ALTER TABLE Stock_b RENAME TO Stock_b_away"); });
+         if (GetParam() == db::Kind::Sqlite) {
+           seed->exec("CREATE TRIGGER no_c BEFORE INSERT ON Stock_b WHEN NEW.Item_id = 'C' "
+                      "BEGIN SELECT RAISE(ABORT, 'no C here'); END");
+         } else {
+           seed->exec("CREATE FUNCTION no_c() RETURNS trigger AS $$ BEGIN IF NEW.Item_id = 'C' THEN RAISE "
+                      "EXCEPTION 'no C here'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+           seed->exec("CREATE TRIGGER no_c BEFORE INSERT ON Stock_b FOR EACH ROW EXECUTE FUNCTION no_c()");
+         }
        },
        [&] {
-         db::SetBetweenSlicesHook(nullptr);
-         seed->exec("ALTER TABLE Stock_b_away RENAME TO Stock_b");
+         db::SetSliceRows(0);
+         seed->exec(GetParam() == db::Kind::Sqlite ? "DROP TRIGGER no_c" : "DROP TRIGGER no_c ON Stock_b");
        },
-       "The data could not be saved: the database refused it."},
+       "C: The data could not be saved: the database refused it."},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);

@@ -33,14 +33,7 @@ class KitOfferTest : public PharmacyTest {
     PharmacyTest::SetUp();
     if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece')");
-    seed->item("G", "Gauze roll", false, "شاش");
-    seed->unit("G", 1, "1", "1.50", "2.50");
-    seed->item("D", "Antiseptic", false, "مطهر");
-    seed->unit("D", 1, "1", "4", "7");
-    seed->item("F", "First aid kit", true, "حقيبة إسعافات");
-    seed->unit("F", 1, "1", "0", "12");
-    seed->part("F", "G", "2");
-    seed->part("F", "D", "1");
+    seed->firstAidKit();
     seed->exec("UPDATE Items SET Has_VAT = 0");
     seed->stockRow(1, "G", 0, 0, "30", "0");
     seed->stockRow(1, "D", 8102, 20271130, "2", "0");

@@ -51,14 +51,7 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
   // antiseptic D kept in batches, which each test stocks as it needs; this month's ledgers
   // hold 30 G and 42 D.
   void SeedFirstAidKit(int today) {
-    seed->item("G", "Gauze roll", false, "شاش");
-    seed->unit("G", 1, "1", "1.50", "2.50");
-    seed->item("D", "Antiseptic", false, "مطهر");
-    seed->unit("D", 1, "1", "4", "7");
-    seed->item("F", "First aid kit", true, "حقيبة إسعافات");
-    seed->unit("F", 1, "1", "0", "12");
-    seed->part("F", "G", "2");
-    seed->part("F", "D", "1");
+    seed->firstAidKit();
     seed->stockRow(1, "G", 0, 0, "30", "0");
     seed->ledger(1, "G", today / 100, "0", "30", "0", "30");
     seed->ledger(1, "D", today / 100, "0", "42", "0", "42");

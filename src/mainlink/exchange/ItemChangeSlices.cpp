@@ -4,7 +4,6 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
-#include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/settings/Options.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
@@ -59,10 +58,7 @@ std::string TakenMeanwhile() {
 // A change the database did not take, said by the record it changes.
 std::string ChangeNotTaken(const ReceivedChange& ch) {
   std::vector<std::string> key;
-  for (const auto& t : schema::ChangeLogTables())
-    if (db::SameName(t.table, ch.st.table))
-      for (const std::string& k : t.keys)
-        if (const auto v = ChangeValue(ch.st, k, ch.st.kind != ReplayStatement::Kind::Insert)) key.push_back(v->AsString());
+  for (const db::Value& v : ChangeKey(ch.st, ch.st.kind != ReplayStatement::Kind::Insert)) key.push_back(v.AsString());
   return text::ChangeNotTaken(ch.st.table, key, ch.row);
 }
 

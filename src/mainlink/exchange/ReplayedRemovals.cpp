@@ -19,25 +19,18 @@ const char* OwnerColumn(const std::string& table) {
   return nullptr;
 }
 
-// A change's row as one text: its table and the values it finds it by (where = false: the
-// values it leaves the row with).
-std::string RowKey(const ReplayStatement& st, bool where) {
-  std::string key = db::AsciiLower(st.table);
-  for (const auto& t : schema::ChangeLogTables())
-    if (db::SameName(t.table, st.table))
-      for (const std::string& k : t.keys)
-        if (const auto v = ChangeValue(st, k, where)) key += '\x1f' + v->AsString();
-  return key;
-}
-std::string RowKey(const ReplayStatement& st) { return RowKey(st, st.kind != ReplayStatement::Kind::Insert); }
-std::string NewRowKey(const ReplayStatement& st) { return RowKey(st, false); }
-
-// The same text for a row read here: its table and its keys' values, in the log's order.
+// A row as one text: its table and its keys' values, in the log's order.
 std::string RowKey(const std::string& table, const std::vector<db::Value>& row) {
   std::string key = db::AsciiLower(table);
   for (const auto& v : row) key += '\x1f' + v.AsString();
   return key;
 }
+// A change's row: the values it finds it by.
+std::string RowKey(const ReplayStatement& st) {
+  return RowKey(st.table, ChangeKey(st, st.kind != ReplayStatement::Kind::Insert));
+}
+// The values it leaves the row with.
+std::string NewRowKey(const ReplayStatement& st) { return RowKey(st.table, ChangeKey(st, false)); }
 
 // The tables of an item's own rows that the main stock gives an item anew, with their keys
 // in the log's order (prices stay, as a full download leaves a branch's batch prices).
@@ -60,6 +53,15 @@ std::optional<db::Value> ChangeValue(const ReplayStatement& st, const std::strin
       if (!where) break;
     }
   return found;
+}
+
+std::vector<db::Value> ChangeKey(const ReplayStatement& st, bool where) {
+  std::vector<db::Value> key;
+  for (const auto& t : schema::ChangeLogTables())
+    if (db::SameName(t.table, st.table))
+      for (const std::string& k : t.keys)
+        if (auto v = ChangeValue(st, k, where)) key.push_back(std::move(*v));
+  return key;
 }
 
 bool ReplayedRemovals::run(const ReplayStatement& st, std::string& why) {
@@ -113,7 +115,9 @@ bool ReplayedRemovals::barcodeGiven(const std::string& holder, const std::string
 
 ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, long long pid, std::string& why) {
   // A row of an item made again under a code kept here, which the main stock gives it anew.
-  if (const char* owner = OwnerColumn(st.table); owner && st.kind != ReplayStatement::Kind::Delete)
+  // (Most packages make none again: their changes are not read for it.)
+  if (const char* owner = OwnerColumn(st.table);
+      owner && !madeAgain_.empty() && st.kind != ReplayStatement::Kind::Delete)
     if (const auto item = ChangeValue(st, owner))
       if (const auto made = madeAgain_.find(item->AsString()); made != madeAgain_.end())
         made->second.insert(NewRowKey(st));

@@ -76,5 +76,8 @@ class ReplayedRemovals {
 // The value of `column` in the change: what it sets (an update's SET, an insert's value), or
 // the row it finds (where = true: an update's or a deletion's WHERE). Empty when it has none.
 std::optional<db::Value> ChangeValue(const ReplayStatement& st, const std::string& column, bool where = false);
+// The values of the change's table's key columns, in the log's order, as ChangeValue reads
+// each (a column the change lacks is left out).
+std::vector<db::Value> ChangeKey(const ReplayStatement& st, bool where);
 
 }  // namespace exchange

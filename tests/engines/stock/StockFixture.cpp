@@ -114,6 +114,17 @@ void StockSession::part(const std::string& kit, const std::string& component, co
   exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES (?, ?, ?)", {kit, component, C(qty)});
 }
 
+void StockSession::firstAidKit() {
+  item("G", "Gauze roll", false, "شاش");
+  unit("G", 1, "1", "1.50", "2.50");
+  item("D", "Antiseptic", false, "مطهر");
+  unit("D", 1, "1", "4", "7");
+  item("F", "First aid kit", true, "حقيبة إسعافات");
+  unit("F", 1, "1", "0", "12");
+  part("F", "G", "2");
+  part("F", "D", "1");
+}
+
 void StockSession::unit(const std::string& item, int unit, const char* factor, const char* cost, const char* price) {
   exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES (?, ?, ?, ?, ?)",
        {item, unit, C(factor), C(cost), C(price)});

@@ -68,6 +68,9 @@ class StockSession {
                 const char* book = "0");
   void ledger(int store, const std::string& item, int ym, const char* start, const char* in, const char* out,
               const char* end);
+  // F, a first-aid kit of 2 gauze rolls G (last cost 1.50, sold at 2.50) and 1 antiseptic D
+  // (4.00, sold at 7.00), sold at 12.00 in unit 1; no stock.
+  void firstAidKit();
 
   // Reading back.
   std::optional<StockRow> row(int store, const std::string& item, int batch = 0, int exp = 0);

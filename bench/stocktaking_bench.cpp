@@ -5,7 +5,7 @@
 // saves between its slices (SQLite): every save answered at once. On SQLite and on PostgreSQL (when KESTRUM_PG_DSN is set), with every core
 // of the machine kept busy by spinning threads: the screen opened on the 316,000-line sheet
 // of a whole store, its grid and totals shown, and its Refresh (each within the answer limit
-// of 5 s; target <= 2 s), a count saved on one of its lines with the totals after it
+// of 5 s; target <= 2 s; the totals valued a run of items on each of four connections), a count saved on one of its lines with the totals after it
 // (target <= 300 ms), then its Adapt cut at 45 % and taken up again by another session
 // after the stop, which must say it converted the sheet.
 #include <benchmark/benchmark.h>

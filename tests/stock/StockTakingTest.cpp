@@ -493,6 +493,61 @@ TEST_P(Stocktaking, AWholeStoresSheetIsReadAWindowAtATimeAndValuedAsItsPrintValu
   EXPECT_EQ(f->TotalSalesText(), "32425.00");
 }
 
+// A whole store's sheet is valued a run of its items on each of several connections at once,
+// to the figures of one; inside a unit of work, whose rows only its own connection sees, on
+// that connection alone. A: 5 batches bought by the box of 12 at 18.80, each counted 7 pieces
+// at price 3: 7 x 18.80 / 12 = 10.9667 and 21 a line; B: 5 batches never bought, 3 at the
+// unit's cost of 1 and price 2; C never bought nor costed, 4 at a typed 0.25 and price 0.50.
+// At cost 5 x 10.9667 + 5 x 3 + 1 = 70.8335; at price 105 + 30 + 2 = 137.
+TEST_P(Stocktaking, AWholeStoresSheetIsValuedOnSeveralConnectionsAtOnce) {
+  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 43, 20260115, 0)");
+  const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) ";
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) " + n +
+             "SELECT 'A', 2, i, 20270131, 18.80, 30 FROM n");
+  seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, Difference, "
+             "cost, Price, Unit_qty) " + n +
+             "SELECT 1, 43, 'A', 1, i, 20270131, 7, 7, 0, 1.5667, 3, 1 FROM n UNION ALL "
+             "SELECT 1, 43, 'B', 1, i, 20270131, 3, 3, 0, 1, 2, 1 FROM n UNION ALL "
+             "SELECT 1, 43, 'C', 1, 0, 0, 4, 4, 0, 0.25, 0.5, 1 FROM n WHERE i = 1");
+  const struct {
+    int run;             // lines a run (0: the normal run, the whole sheet)
+    std::size_t readers;  // the connections that valued the runs
+  } cases[] = {{0, 1}, {1, 4}, {2, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    db::SetSliceRows(c.run);
+    const TSheetTotals t = ReadSheetTotals(seed->conn(), 1, 43);
+    ASSERT_TRUE(t.Ok) << t.Error;
+    EXPECT_EQ(t.Lines, 11u);
+    EXPECT_EQ(t.AtCost, C("70.8335"));
+    EXPECT_EQ(t.AtPrice, C("137"));
+    EXPECT_EQ(t.Readers, c.readers);
+  }
+  // A line of C written in a unit not yet ended, 6 at 0.25 and 0.50: counted, by the unit's
+  // own connection alone.
+  db::SetSliceRows(1);
+  ASSERT_TRUE(seed->conn().beginUnit());
+  ASSERT_TRUE(seed->conn().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, "
+                                "Qty_Stock, Difference, cost, Price, Unit_qty) VALUES (1, 43, 'C', 1, 7, 20270131, 6, 6, "
+                                "0, 0.25, 0.5, 1)"));
+  const TSheetTotals inUnit = ReadSheetTotals(seed->conn(), 1, 43);
+  ASSERT_TRUE(seed->conn().rollback());
+  db::SetSliceRows(0);
+  ASSERT_TRUE(inUnit.Ok) << inUnit.Error;
+  EXPECT_EQ(inUnit.Lines, 12u);
+  EXPECT_EQ(inUnit.AtCost, C("72.3335"));
+  EXPECT_EQ(inUnit.AtPrice, C("140"));
+  EXPECT_EQ(inUnit.Readers, 1u);
+  // The screen shows the same figures.
+  TStockTaking* f = one->open<TStockTaking>(false);
+  ASSERT_NE(f, nullptr);
+  db::SetSliceRows(1);
+  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, 43}); })) << one->lastMessage();
+  db::SetSliceRows(0);
+  EXPECT_EQ(f->TotalPurchText(), "70.83");
+  EXPECT_EQ(f->TotalSalesText(), "137.00");
+}
+
 // Work that runs past the answer limit of a person's event, on a database that answers, is
 // said as work that took too long, in the session's language; the line the event saved first
 // is not kept.

@@ -46,13 +46,16 @@ struct TSheetTotals {
   bool Ok = false;
   std::size_t Lines = 0;
   Currency AtCost, AtPrice;
-  std::string Error, Sql;  // the database's words and the statement, when not Ok
+  std::size_t Readers = 0;  // the connections that valued its runs
+  std::string Error, Sql;   // the database's words and the statement, when not Ok
 };
 // The sheet is read a run of its items at a time, in the order of its key's index, and what
 // those items' batches were bought at is read once per batch by the price table's own key
-// (BoughtPairs): no statement sorts or numbers the database's prices, and memory holds one run
-// however large the sheet. A whole store's sheet is valued so within a key press's answer
-// limit, on either engine.
+// (BoughtPairs): no statement sorts or numbers the database's prices, and memory holds a run
+// a connection however large the sheet. The runs are valued on several connections at once,
+// each on a core of its own, unless the caller's connection is in a unit of work (its rows
+// are its own until it ends): a whole store's sheet is valued well within a key press's
+// answer limit, on either engine.
 TSheetTotals ReadSheetTotals(db::Connection& C, int Store_id, int Trans_id);
 
 // Runs at the start of every ReadSheetTotals (tests count the whole sheet's reads).

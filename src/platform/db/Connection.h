@@ -144,6 +144,10 @@ class Connection {
   // lastError() when it fails. Closing rolls back an open unit of work.
   virtual bool open() = 0;
   virtual void close() = 0;
+  // Another connection to the same database, opened (check isOpen()), for reads run beside
+  // this one's on other threads; null when the database cannot be reached twice (a database
+  // held in memory).
+  virtual std::unique_ptr<Connection> openAnother() const { return nullptr; }
   virtual bool isOpen() const = 0;
   // Close and open again (a lost server connection is also reopened by the next call).
   bool reconnect();

@@ -123,6 +123,7 @@ class PgConnection final : public Connection {
   ~PgConnection() override { close(); }
 
   Kind kind() const override { return Kind::Postgres; }
+  std::unique_ptr<Connection> openAnother() const override { return OpenPostgres(conninfo_); }
 
   bool open() override {
     if (conn_) return true;

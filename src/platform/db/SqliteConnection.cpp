@@ -83,6 +83,10 @@ class SqliteConnection final : public Connection {
   ~SqliteConnection() override { close(); }
 
   Kind kind() const override { return Kind::Sqlite; }
+  std::unique_ptr<Connection> openAnother() const override {
+    if (path_.empty() || path_ == ":memory:" || path_.find("mode=memory") != std::string::npos) return nullptr;
+    return OpenSqlite(path_);
+  }
 
   bool open() override {
     if (db_) return true;

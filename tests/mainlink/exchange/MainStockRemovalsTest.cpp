@@ -250,6 +250,29 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
     EXPECT_EQ(notice, "");
     ExpectBooksBalance(branch().conn());
 
+    // The main stock makes group 9 again under the number kept here, and P5, a part of the
+    // branch's own kit, under its code: each is the main stock's record again, as the main
+    // stock has it, no longer noted as kept, and the branch's kit keeps its part.
+    main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (9, 'محلية ٢', 'Local two')");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES ('P5', 'خمسة جديد', 'Five again', "
+                "9, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P5', 1, 1, 2, 3)");
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(branch().rows("SELECT Group_id, Group_name, Group_name_e FROM IGroups ORDER BY Group_id"),
+              main().rows("SELECT Group_id, Group_name, Group_name_e FROM IGroups ORDER BY Group_id"));
+    const std::string p5 = "SELECT i.Name_a, i.Name_e, i.Group_id, u.Unit_id, u.Price FROM Items i JOIN Items_units u ON "
+                           "u.Item_id = i.Item_id WHERE i.Item_id = 'P5'";
+    EXPECT_EQ(branch().rows(p5), main().rows(p5));
+    EXPECT_EQ(branch().rows("SELECT Item_id, Asm_id, Qty FROM Items_asm WHERE Item_id = 'LK'"), "LK|P5|1\n");
+    EXPECT_EQ(branch().rows("SELECT Count(*) FROM Options WHERE Option_name IN ('MainDeleted:IGroups:9', "
+                            "'MainDeleted:Items:P5')"),
+              "0\n");
+    for (const char* said :
+         {"The main stock made the item group '9' again; the one kept here under that code is its record again.",
+          "The main stock made the item 'P5' again; the one kept here under that code is its record again."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+
     // A new item of the main stock takes the name of the branch's own item: refused, naming
     // both and the way out, with nothing changed.
     const std::string before = Masters(branch(), "''", "0");

@@ -397,6 +397,38 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
   }
 }
 
+// A barcode the branch added to an item the main stock has stays while item changes come
+// (they carry what the main stock changed), and goes at all items data, which leaves the item
+// as the main stock has it, said in the session's language with what to do to keep it.
+TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDataAndIsSaid) {
+  const std::optional<std::string> fresh = Fresh();
+  if (!fresh) GTEST_SKIP();
+  ASSERT_EQ(*fresh, "");
+  const std::string barcodes = "SELECT BarCode FROM Items_Barcode WHERE Item_ID = 'I6' ORDER BY BarCode";
+  const struct {
+    bool arabic;
+    const char* said;
+  } cases[] = {{false,
+                "The barcode '7001' of the item 'I6' was removed because the main stock does not have it for that "
+                "item; add it at the main stock to keep it."},
+               {true, "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
+                      "المستودع الرئيسي ليبقى."}};
+  for (const auto& c : cases) {
+    TLanguageScope language(c.arabic);
+    branch().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I6', '7001')");
+    main().exec("UPDATE Items_units SET Price = Price + 1 WHERE Item_id = 'I6' AND Unit_id = 1");
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(branch().rows(barcodes), "6206\n7001\n");
+    ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
+    EXPECT_EQ(notice, c.said);
+    EXPECT_EQ(branch().rows(barcodes), "6206\n");
+    EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
+  }
+  ExpectBooksBalance(branch().conn());
+}
+
 // Kits that hold kits, themselves among them, are refused whole by either way, naming the
 // kit, the field and the part.
 TEST_P(MainStockRemovals, KitsHoldingKitsAreRefusedWholeByEitherWay) {

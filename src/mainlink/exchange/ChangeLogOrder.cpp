@@ -58,8 +58,12 @@ bool NumberCommittedChanges(db::Connection& c, ChangeLogTable log, const SeenCha
     return true;
   }
   if (seen) {
-    // One writer at a time: numbers follow P_Id, so the last change the statement saw is
-    // the one at its highest P_Id.
+    // One writer at a time: every change the statement saw has a P_Id at or below its marker,
+    // every later one a higher P_Id, and a numbering after the statement numbers the ones it
+    // saw first. The last change it saw is the highest number at or below the marker, which
+    // need not be the number of the highest P_Id there: a log moved from PostgreSQL brings
+    // changes numbered in commit order, and ones not numbered yet below them. (Read down the
+    // numbers' index: the changes after the marker are the few written since.)
     long long marker = 0;
     try {
       marker = std::stoll(seen->marker);
@@ -67,7 +71,9 @@ bool NumberCommittedChanges(db::Connection& c, ChangeLogTable log, const SeenCha
       error = "The change log's position is not a number: " + seen->marker;
       return false;
     }
-    const auto r = c.query("SELECT Seq_Id FROM " + t + " WHERE P_Id <= ? ORDER BY P_Id DESC LIMIT 1", {marker});
+    const auto r =
+        c.query("SELECT Seq_Id FROM " + t + " WHERE +P_Id <= ? AND Seq_Id IS NOT NULL ORDER BY Seq_Id DESC LIMIT 1",
+                {marker});
     if (!r.ok) return Failed(c, error);
     lastSeen = r.rows.empty() ? 0 : r.rows[0][0].AsInteger();
     return true;

@@ -5,7 +5,8 @@
 // gives every change it finds committed and not yet numbered the next Seq_Id, in P_Id
 // order, under the log's own lock, one reader at a time: a change that commits later is
 // numbered later, after every number a package has taken. Packages carry and positions
-// hold Seq_Ids. On SQLite, one writer at a time, the same numbering follows P_Id.
+// hold Seq_Ids. On SQLite, one writer at a time, the changes written there are numbered in
+// P_Id order; a log moved from PostgreSQL keeps the numbers it had, whatever their P_Ids.
 #include <string>
 
 namespace db {

@@ -96,6 +96,17 @@ bool ReadItemsLogHeld(db::Connection& c, ItemsLogHeld& held, std::string& error)
   return true;
 }
 
+bool ForgetAppliedPastPosition(Tx11AdoConnection& conn, db::Connection& c, std::string& error) {
+  ItemsLogHeld held;
+  if (!ReadItemsLogHeld(c, held, error)) return false;
+  if (held.mark.empty()) return true;
+  if (!WriteOption(conn, kItemsLogApplied, db::Value(std::string()), -1)) {
+    error = conn.ErrorMessage;
+    return false;
+  }
+  return true;
+}
+
 ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, const std::vector<ReceivedChange>& changes,
                                     ItemDeletions deleted, const ItemsLogHeld& held) {
   ItemChangesWritten out;

@@ -32,6 +32,10 @@ struct ItemsLogHeld {
 };
 // Read without writing; false with the database's words in `error`.
 bool ReadItemsLogHeld(db::Connection& c, ItemsLogHeld& held, std::string& error);
+// All items data wrote the rows as they stood at its position: what a run cut short applied
+// past the position is forgotten, so the next download applies every change after it again.
+// In the caller's unit; false with the database's words in `error`.
+bool ForgetAppliedPastPosition(Tx11AdoConnection& conn, db::Connection& c, std::string& error);
 
 struct ItemChangesWritten {
   bool ok = false;

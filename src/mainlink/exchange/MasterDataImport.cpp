@@ -13,6 +13,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/settings/Options.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/ItemChangeSlices.h"
 #include "mainlink/exchange/KitParts.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/NamedRecords.h"
@@ -424,6 +425,13 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
           held = now;
           if (const std::string stale = StaleRefusal(made, held); !stale.empty()) {
             ErrorMsg = stale;
+            sliceFailed = true;
+            return db::SliceEnd::Failed;
+          }
+          // A download of changes cut short may have applied changes past the position, which
+          // these rows take back to the package's own: every change after the position is
+          // applied again by the next download.
+          if (!ForgetAppliedPastPosition(Conn, *c, dbText)) {
             sliceFailed = true;
             return db::SliceEnd::Failed;
           }

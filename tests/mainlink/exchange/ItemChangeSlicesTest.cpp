@@ -55,7 +55,8 @@ class ItemChangeSlices : public TwoSides {
     TExpVoucher exp;
     TImportVoucher imp;
     int t = 0, d = 0;
-    ASSERT_TRUE(imp.Items_Data_Import_All(branch().ado(), exp.Items_Export_Rec_gen(m.ado(), t, d))) << imp.ErrorMsg;
+    itemsBefore = exp.Items_Export_Rec_gen(m.ado(), t, d);
+    ASSERT_TRUE(imp.Items_Data_Import_All(branch().ado(), itemsBefore)) << imp.ErrorMsg;
     // The branch holds stock of D1 and A1, D1's in its strip.
     branch().holds({1}, {});
     ASSERT_TRUE(stocktest::PostDocument(branch().session(),
@@ -102,6 +103,7 @@ class ItemChangeSlices : public TwoSides {
   }
 
   std::string package;
+  std::string itemsBefore;  // all items data before the month, as a file kept from then holds it
   long long last = 0, firstRemoval = 0, itemsRemoved = 0;
 };
 
@@ -166,6 +168,31 @@ TEST_P(ItemChangeSlices, ADownloadCutAfterEverySliceCompletesExactlyWhenRunAgain
   TImportVoucher imp;
   db::SetBetweenSlicesHook(nullptr);
   ASSERT_TRUE(imp.Item_Log_Changes_Import(branch().ado(), package)) << imp.ErrorMsg;
+  ExpectTheMonthTaken();
+}
+
+// A download cut after it applied changes past a deletion still waiting keeps its position
+// before that deletion. All items data of that very position (a file kept from then) takes the
+// items back to it: run again, the download applies again every change after the position,
+// those the cut run had applied among them.
+TEST_P(ItemChangeSlices, AllItemsDataAtTheCutPositionTakesBackWhatTheCutRunApplied) {
+  db::SetSliceRows(4);
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    if (++between == 2) throw std::runtime_error("the server stopped");
+  });
+  TImportVoucher cut;
+  EXPECT_THROW(cut.Item_Log_Changes_Import(branch().ado(), package), std::runtime_error);
+  db::SetBetweenSlicesHook(nullptr);
+  // The second slice raised the first two prices of the rise; D1's and V1's rows still wait.
+  const std::string raised = "SELECT Count(*) FROM Items_units WHERE Item_id LIKE 'A%' AND Price = 3";
+  ASSERT_EQ(branch().rows(raised), "2\n");
+  ASSERT_EQ(Position(branch()), std::to_string(firstRemoval - 1) + "\n");
+  TImportVoucher all;
+  ASSERT_TRUE(all.Items_Data_Import_All(branch().ado(), itemsBefore)) << all.ErrorMsg;
+  EXPECT_EQ(branch().rows(raised), "0\n");
+  TImportVoucher again;
+  ASSERT_TRUE(again.Item_Log_Changes_Import(branch().ado(), package)) << again.ErrorMsg;
   ExpectTheMonthTaken();
 }
 

@@ -250,6 +250,29 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
     EXPECT_EQ(notice, "");
     ExpectBooksBalance(branch().conn());
 
+    // The main stock makes group 9 again under the number kept here, and P5, a part of the
+    // branch's own kit, under its code: each is the main stock's record again, as the main
+    // stock has it, no longer noted as kept, and the branch's kit keeps its part.
+    main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (9, 'محلية ٢', 'Local two')");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES ('P5', 'خمسة جديد', 'Five again', "
+                "9, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P5', 1, 1, 2, 3)");
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(branch().rows("SELECT Group_id, Group_name, Group_name_e FROM IGroups ORDER BY Group_id"),
+              main().rows("SELECT Group_id, Group_name, Group_name_e FROM IGroups ORDER BY Group_id"));
+    const std::string p5 = "SELECT i.Name_a, i.Name_e, i.Group_id, u.Unit_id, u.Price FROM Items i JOIN Items_units u ON "
+                           "u.Item_id = i.Item_id WHERE i.Item_id = 'P5'";
+    EXPECT_EQ(branch().rows(p5), main().rows(p5));
+    EXPECT_EQ(branch().rows("SELECT Item_id, Asm_id, Qty FROM Items_asm WHERE Item_id = 'LK'"), "LK|P5|1\n");
+    EXPECT_EQ(branch().rows("SELECT Count(*) FROM Options WHERE Option_name IN ('MainDeleted:IGroups:9', "
+                            "'MainDeleted:Items:P5')"),
+              "0\n");
+    for (const char* said :
+         {"The main stock made the item group '9' again; the one kept here under that code is its record again.",
+          "The main stock made the item 'P5' again; the one kept here under that code is its record again."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+
     // A new item of the main stock takes the name of the branch's own item: refused, naming
     // both and the way out, with nothing changed.
     const std::string before = Masters(branch(), "''", "0");
@@ -372,6 +395,38 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
     EXPECT_EQ(RowsNamingNoItem(branch()), "");
     ExpectBooksBalance(branch().conn());
   }
+}
+
+// A barcode the branch added to an item the main stock has stays while item changes come
+// (they carry what the main stock changed), and goes at all items data, which leaves the item
+// as the main stock has it, said in the session's language with what to do to keep it.
+TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDataAndIsSaid) {
+  const std::optional<std::string> fresh = Fresh();
+  if (!fresh) GTEST_SKIP();
+  ASSERT_EQ(*fresh, "");
+  const std::string barcodes = "SELECT BarCode FROM Items_Barcode WHERE Item_ID = 'I6' ORDER BY BarCode";
+  const struct {
+    bool arabic;
+    const char* said;
+  } cases[] = {{false,
+                "The barcode '7001' of the item 'I6' was removed because the main stock does not have it for that "
+                "item; add it at the main stock to keep it."},
+               {true, "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
+                      "المستودع الرئيسي ليبقى."}};
+  for (const auto& c : cases) {
+    TLanguageScope language(c.arabic);
+    branch().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I6', '7001')");
+    main().exec("UPDATE Items_units SET Price = Price + 1 WHERE Item_id = 'I6' AND Unit_id = 1");
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(branch().rows(barcodes), "6206\n7001\n");
+    ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
+    EXPECT_EQ(notice, c.said);
+    EXPECT_EQ(branch().rows(barcodes), "6206\n");
+    EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
+  }
+  ExpectBooksBalance(branch().conn());
 }
 
 // Kits that hold kits, themselves among them, are refused whole by either way, naming the

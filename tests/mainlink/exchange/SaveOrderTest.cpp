@@ -1,6 +1,6 @@
 // Saves that commit in another order than they began, at the side that sends its change log:
 // several held open at once, one held open across two packages and a full package, one rolled
-// back. After each package taken, the receiver holds exactly what the sender has committed,
+// back, a log moved from the other engine with its numbers. After each package taken, the receiver holds exactly what the sender has committed,
 // and at the end every change has arrived once. On SQLite a save holds the write lock, so a
 // save "held open" there commits at once and the same steps run in the order that allows.
 #include <functional>
@@ -176,6 +176,8 @@ TEST_P(SaveOrder, StockChangesSavedInAnyOrderAtTheBranchReachTheMainStockOnce) {
   const char* sale41b = "UPDATE Items_stock SET Qty_out = Qty_out + 1 WHERE Store_id = 3 AND Item_id = 'I41'";
   const char* sale42 = "UPDATE Items_stock SET Qty_out = Qty_out + 3 WHERE Store_id = 3 AND Item_id = 'I42'";
   const char* sale43 = "UPDATE Items_stock SET Qty_out = Qty_out + 4 WHERE Store_id = 3 AND Item_id = 'I43'";
+  const char* newBatch42 = "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                           "VALUES (3, 'I42', 5, 20271231, 6, 0, 0)";
   const char* lost43 = "UPDATE Items_stock SET Qty_out = Qty_out + 9 WHERE Store_id = 3 AND Item_id = 'I43'";
   const std::vector<Step> steps = {
       {Act::Take},
@@ -193,32 +195,45 @@ TEST_P(SaveOrder, StockChangesSavedInAnyOrderAtTheBranchReachTheMainStockOnce) {
       {Act::Take},
       {Act::Commit, 1},
       {Act::Take},
+      // A log moved from the other engine: the changes it had numbered stand at higher P_Ids
+      // than the new batch of I42 it had not numbered yet.
+      {Act::Save, 0, newBatch42},
+      {Act::Save, 0, "UPDATE Items_Stock_Log SET P_Id = P_Id + 1000 WHERE Seq_Id IS NOT NULL"},
+      {Act::TakeAll},
+      {Act::Save, 0, sale43},
+      {Act::Take},
   };
   RunSteps(shop, steps, take, check);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Store3(head), "I40|0|0|10|1|0\nI41|0|0|20|3|0\nI42|0|0|30|3|0\nI43|0|0|40|4|0\n");
+  EXPECT_EQ(Store3(head),
+            "I40|0|0|10|1|0\nI41|0|0|20|3|0\nI42|0|0|30|3|0\nI42|5|20271231|6|0|0\nI43|0|0|40|8|0\n");
   int none = position;
   EXPECT_EQ(exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, none), "");
   for (const std::string& p : packages) ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), p)) << imp.ErrorMsg;
   EXPECT_EQ(Store3(head), Store3(shop));
   // Both sides hold store 3's stock with no document behind it: each batch its figures, each
-  // item's ledger nothing against in - out.
-  struct Figure {
+  // item's ledger nothing against in - out of all its batches.
+  struct Batch {
     const char* item;
+    const char* batch;
     const char* in;
     const char* out;
-    const char* ledger;
   };
-  const Figure figures[] = {{"I40", "10", "1", "-9"}, {"I41", "20", "3", "-17"}, {"I42", "30", "3", "-27"},
-                            {"I43", "40", "4", "-36"}};
+  const Batch batches[] = {{"I40", "batch 0 expiry 0", "10", "1"},
+                           {"I41", "batch 0 expiry 0", "20", "3"},
+                           {"I42", "batch 0 expiry 0", "30", "3"},
+                           {"I42", "batch 5 expiry 20271231", "6", "0"},
+                           {"I43", "batch 0 expiry 0", "40", "8"}};
+  const std::pair<const char*, const char*> ledgers[] = {{"I40", "-9"}, {"I41", "-17"}, {"I42", "-33"}, {"I43", "-32"}};
   for (auto [side, baseline] : {std::pair<Side*, books::Baseline>{&shop, shopBooks}, {&head, headBooks}}) {
-    for (const Figure& f : figures) {
-      const std::string batch = std::string("batch store 3 item ") + f.item + " batch 0 expiry 0: ";
-      baseline.offsets[batch + "Qty_in"] = C(f.in);
-      baseline.offsets[batch + "Qty_out"] = C(f.out);
-      baseline.offsets[std::string("item ledger store 3 item ") + f.item + ": last month's end (against its stock)"] =
-          C(f.ledger);
+    for (const Batch& b : batches) {
+      const std::string batch = std::string("batch store 3 item ") + b.item + " " + b.batch + ": ";
+      baseline.offsets[batch + "Qty_in"] = C(b.in);
+      baseline.offsets[batch + "Qty_out"] = C(b.out);
     }
+    for (const auto& [item, ledger] : ledgers)
+      baseline.offsets[std::string("item ledger store 3 item ") + item + ": last month's end (against its stock)"] =
+          C(ledger);
     ExpectBooksBalance(side->conn(), &baseline);
   }
 }

@@ -518,7 +518,20 @@ void TPosInvoice::FullCardPayment() { fullPayment("Amount_Credit"); }
 
 void TPosInvoice::PrintButton() {
   if (!HasDocument() || !HasLines(CurrentKey())) return;
-  if (IsPaid()) {
+  // A tender typed and not saved yet is no payment: one that pays the sale whole is saved
+  // first, as F12 saves it, and the receipt is of the sale as paid; the till then moves on.
+  if (Header().IsEditing() && IsPaid()) {
+    Header().Post();
+    if (!IsPaid()) {
+      sayShortPayment();
+      return;
+    }
+    showLastSale();
+    PrintReceipt();
+    StartInvoice();
+    return;
+  }
+  if (paidAsStored()) {
     PrintReceipt();
     return;
   }

@@ -1,5 +1,6 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
-// table of the ways a sale is settled or left due (nothing paid, a short tender, cash and
+// table of the ways a sale is settled or left due (nothing paid, a short tender saved by F12,
+// the Save button or Print, a whole tender and Print, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid after its return, a sale paid on a later day, rows an older version wrote), each
 // read at the till's opening, the end of day, the unpaid list, the return and the books (box,
@@ -7,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DocumentSession.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
+#include "frame/security/PrintRegistry.h"
 #include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
@@ -26,6 +29,19 @@
 
 namespace docstest {
 namespace {
+
+// The till's receipts, as the till asks for them: "sale|tendered|change".
+std::vector<std::string>& receipts() {
+  static std::vector<std::string> printed;
+  static const bool registered = [] {
+    RegisterPrint("PrintRep443", [](const db::Params& k) {
+      receipts().push_back(k.at(1).AsString() + "|" + k.at(3).AsString() + "|" + k.at(4).AsString());
+    });
+    return true;
+  }();
+  (void)registered;
+  return printed;
+}
 
 class SaleDueTest : public testing::TestWithParam<db::Kind> {
  protected:
@@ -105,8 +121,10 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     EXPECT_TRUE(at(pos).addLine(*f, "T02", "1", "2.10")) << at(pos).lastMessage();
     return f->CurrentKey().Trans_id;
   }
-  // Types a tender into the boxes and saves it with F12, as the cashier does.
-  void tender(int pos, TPosInvoice& f, const char* cash, const char* card) {
+  // Types a tender into the boxes and saves it, as the cashier does: with F12, the Save
+  // button, or Print (pressed again when it warns that the sale is not paid).
+  enum class SaveBy { F12, Save, Print };
+  void tender(int pos, TPosInvoice& f, const char* cash, const char* card, SaveBy by = SaveBy::F12) {
     ui::testing::TestSession& t = *at(pos).t;
     if (*cash) {
       ASSERT_TRUE(t.setText(f, "xAmount_Cash", cash).ok());
@@ -114,7 +132,16 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     if (*card) {
       ASSERT_TRUE(t.setText(f, "xAmount_Credit", card).ok());
     }
-    ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok());
+    switch (by) {
+      case SaveBy::F12: ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok()); break;
+      case SaveBy::Save: ASSERT_TRUE(t.click(f, "btnSave_db1").ok()); break;
+      case SaveBy::Print:
+        ASSERT_TRUE(t.key(f, "xAmount_Cash", "F10").ok());
+        if (f.WarningShown()) {
+          ASSERT_TRUE(t.key(f, "xAmount_Cash", "F10").ok());
+        }
+        break;
+    }
   }
   // Returns qty of each sold row of the sale at the terminal `pos`; the return's cash back.
   // `extra`: an extra cost typed on the return once its lines are in ("" for none).
@@ -220,7 +247,7 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, F11, F9, F11AfterReturn };
+  enum class Pay { None, Tender, TenderSave, TenderPrint, F11, F9, F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -238,6 +265,20 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
+      {"short cash, the Save button", 1, Pay::TenderSave, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"),
+       C("0"), C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      // Print warns first; pressed again it saves the short tender and says so, printing nothing.
+      {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
+       C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      // A whole tender typed and Print: saved and paid, and its receipt printed once.
+      {"change given, Print", 1, Pay::TenderPrint, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"),
+       C("3.35"), ""},
+      {"cash and card, the Save button", 1, Pay::TenderSave, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"),
+       C("0"), C("0"), C("2"), ""},
       {"cash and card", 1, Pay::Tender, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"), C("0"), C("0"), C("2"), ""},
       {"card only", 1, Pay::F9, "", "", 0, {}, false, "", C("0"), C("3.35"), C("0"), C("0"), C("0"), C("0"), ""},
       {"change given", 1, Pay::Tender, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"), C("3.35"), ""},
@@ -278,8 +319,11 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"paid, returned in full with an extra cost", 1, Pay::F11, "", "", 1, {1, 2}, false, "1", C("-1"), C("0"),
        C("4.35"), C("0"), C("4.35"), C("-1"), ""},
   };
+  // The receipts printed, by hand: the sale, what was tendered and the change handed back.
+  const std::map<std::string, std::string> printedReceipts = {{"change given, Print", "@|5.00|1.65"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    receipts().clear();
     const Currency box1 = box(1), box2 = box(2);
     const Currency today1 = cashOfDay(1, today), today2 = cashOfDay(2, today);
     ui::testing::TestSession& t = *at(c.till).t;
@@ -292,6 +336,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       case Pay::None:
       case Pay::F11AfterReturn: break;
       case Pay::Tender: tender(c.till, *f, c.cash, c.card); break;
+      case Pay::TenderSave: tender(c.till, *f, c.cash, c.card, SaveBy::Save); break;
+      case Pay::TenderPrint: tender(c.till, *f, c.cash, c.card, SaveBy::Print); break;
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
     }
@@ -304,6 +350,13 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     } else {
       EXPECT_TRUE(t.messages().empty()) << testing::PrintToString(t.messages());
     }
+    std::vector<std::string> printed;
+    if (const auto r = printedReceipts.find(c.name); r != printedReceipts.end()) {
+      std::string one = r->second;
+      one.replace(one.find('@'), 1, std::to_string(sale));
+      printed.push_back(one);
+    }
+    EXPECT_EQ(receipts(), printed);
     closeTill(c.till, *f);
     if (c.soldYesterday) {
       seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 7 AND Trans_id = ?", {yesterday, sale});

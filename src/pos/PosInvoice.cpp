@@ -503,12 +503,15 @@ void TPosInvoice::fullPayment(const char* field) {
   const pos::TSaleMoney m = pos::SaleMoneyOf(h);
   const bool byCash = std::string_view(field) == "Amount_Cash";
   const Currency need = m.Net - m.Returned - (byCash ? m.Card : m.Cash);
-  if (need <= Currency{} || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
+  const Currency now = FieldMoney(h.FieldByName(field));
+  // Nothing left to pay this way; but cash below 0 (what an older version's return paid out
+  // of a sale not paid) comes up to what is needed even when that is 0: it is still owed.
+  if ((need <= Currency{} && now >= need) || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
     SaveInvoice();
     return;
   }
   // Cash tendered over what is due is taken as it was typed: the change goes back.
-  const bool tendered = byCash && FieldMoney(h.FieldByName(field)) >= need;
+  const bool tendered = byCash && now >= need;
   if (!tendered) h.FieldByName(field).setAsCurrency(need);
   SaveInvoice();
 }

@@ -414,7 +414,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
 // that paid 1.25 out of the box left its cash at -1.25 (due 3.35: the customer holds T02 and
 // the 1.25); a paid sale returned in full left 0 cash and 3.35 returned (settled, where the
 // old test named it unpaid for ever); a card sale whose return paid cash back left -2.10.
-// The two sales left so are paid at the till, the newer by card, the older in cash.
+// The two sales left so are paid at the till, the newer by card, the older in cash; a third,
+// its other line returned now, owes the cash handed out, and F11 takes it.
 TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
   struct Row {
     int id;
@@ -425,6 +426,7 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
       {52, "0", "0", "3.35", C("0")},
       {53, "-2.10", "3.35", "2.10", C("0")},
       {54, "-1.25", "0", "1.25", C("3.35")},
+      {50, "-1.25", "0", "1.25", C("3.35")},
   };
   for (const Row& r : rows) {
     seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
@@ -475,6 +477,36 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     EXPECT_FALSE(namedAtEndOfDay(p.id, 1));
     closeTill(1, *f);
   }
+  // Sale 50's T02 returned now, at terminal 2: its 2.10 pays off what is due and no cash
+  // leaves (3.35 due: the customer still owes the 1.25 handed out). Its returns now cover
+  // its net while its cash stands at -1.25: 1.25 is due, and F11 takes it into today's box,
+  // bringing the cash to 0.
+  const Currency box2 = box(2);
+  EXPECT_EQ(giveBack(2, 50, 1, {2}), Currency{});
+  EXPECT_EQ(box(2), box2);
+  EXPECT_EQ(pos::SaleDue(stored(50, 1)), C("1.25"));
+  EXPECT_TRUE(listed(50, 1));
+  EXPECT_TRUE(namedAtEndOfDay(50, 1));
+  const Currency box1 = box(1), today1 = cashOfDay(1, today);
+  t.clearMessages();
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->CurrentKey().Trans_id, 50);
+  EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35, due 1.25."), std::string::npos) << at(1).lastMessage();
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  EXPECT_NE(f->CurrentKey().Trans_id, 50) << "paid: the next sale";
+  EXPECT_EQ(box(1) - box1, C("1.25"));
+  EXPECT_EQ(cashOfDay(1, today) - today1, C("1.25"));
+  const pos::TSaleMoney m = stored(50, 1);
+  EXPECT_EQ(m.Cash, C("0"));
+  EXPECT_EQ(m.Returned, C("3.35"));
+  EXPECT_EQ(pos::SaleDue(m), Currency{});
+  EXPECT_FALSE(listed(50, 1));
+  EXPECT_FALSE(namedAtEndOfDay(50, 1));
+  closeTill(1, *f);
+  booksCheck.Expect();
 }
 
 }  // namespace

@@ -503,12 +503,15 @@ void TPosInvoice::fullPayment(const char* field) {
   const pos::TSaleMoney m = pos::SaleMoneyOf(h);
   const bool byCash = std::string_view(field) == "Amount_Cash";
   const Currency need = m.Net - m.Returned - (byCash ? m.Card : m.Cash);
-  if (need <= Currency{} || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
+  const Currency now = FieldMoney(h.FieldByName(field));
+  // Nothing left to pay this way; but cash below 0 (what an older version's return paid out
+  // of a sale not paid) comes up to what is needed even when that is 0: it is still owed.
+  if ((need <= Currency{} && now >= need) || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
     SaveInvoice();
     return;
   }
   // Cash tendered over what is due is taken as it was typed: the change goes back.
-  const bool tendered = byCash && FieldMoney(h.FieldByName(field)) >= need;
+  const bool tendered = byCash && now >= need;
   if (!tendered) h.FieldByName(field).setAsCurrency(need);
   SaveInvoice();
 }
@@ -518,7 +521,20 @@ void TPosInvoice::FullCardPayment() { fullPayment("Amount_Credit"); }
 
 void TPosInvoice::PrintButton() {
   if (!HasDocument() || !HasLines(CurrentKey())) return;
-  if (IsPaid()) {
+  // A tender typed and not saved yet is no payment: one that pays the sale whole is saved
+  // first, as F12 saves it, and the receipt is of the sale as paid; the till then moves on.
+  if (Header().IsEditing() && IsPaid()) {
+    Header().Post();
+    if (!IsPaid()) {
+      sayShortPayment();
+      return;
+    }
+    showLastSale();
+    PrintReceipt();
+    StartInvoice();
+    return;
+  }
+  if (paidAsStored()) {
     PrintReceipt();
     return;
   }

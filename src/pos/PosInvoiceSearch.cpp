@@ -31,7 +31,7 @@ namespace {
 
 const std::string kList =
     "Select Trans_pos_a.*, Stores.Store_name As StoreNameA, Stores.Store_nameE As StoreNameE, " +
-    pos::SaleDueSql("Trans_pos_a") + " As Due "
+    pos::SaleDueShownSql("Trans_pos_a") + " As Due "
     "From Trans_pos_a Left Join Stores On Stores.Store_id = Trans_pos_a.Store_id "
     "Where (Trans_pos_a.Trans_type = 7) And (Trans_pos_a.Deleted = 0) And (Trans_pos_a.Cashier_id = ?)";
 

@@ -10,11 +10,11 @@
 
 namespace {
 
-// The invoice with what the receipt's totals show; ? are the number, the store and the
-// terminal.
+// The invoice with what the receipt's totals show, its paid and due as the till shows them;
+// ? are the number, the store and the terminal.
 const std::string kHeader =
-    "Select Trans_pos_a.*, secUsers.User_name, " + pos::SaleDueSql("Trans_pos_a") + " As Remainder, "
-    "Trans_pos_a.Amount_Cash + Trans_pos_a.Amount_Credit As Paid, "
+    "Select Trans_pos_a.*, secUsers.User_name, " + pos::SaleDueShownSql("Trans_pos_a") + " As Remainder, " +
+    pos::SalePaidHeldSql("Trans_pos_a") + " As Paid, "
     "(Select Coalesce(Sum(b.Qty * b.Price), 0) From Trans_pos_b b Where b.Store_id = Trans_pos_a.Store_id "
     "And b.Trans_type = Trans_pos_a.Trans_type And b.Trans_id = Trans_pos_a.Trans_id) As LinesTotal, "
     "Trans_pos_a.Disc_a + (Select Coalesce(Sum(b.Qty * b.Disc_a), 0) From Trans_pos_b b "

@@ -50,4 +50,15 @@ std::string SaleOwesSql(const std::string& table) {
   return t + "Items_cost <> 0 AND " + SaleDueSql(table) + " > 0";
 }
 
+std::string SaleDueShownSql(const std::string& table) {
+  const std::string due = SaleDueSql(table);
+  return "CASE WHEN " + due + " > 0 THEN " + due + " ELSE 0 END";
+}
+
+std::string SalePaidHeldSql(const std::string& table) {
+  const std::string t = table.empty() ? "" : table + ".";
+  const std::string held = "ROUND(COALESCE(" + t + "Amount_Cash, 0) + COALESCE(" + t + "Amount_Credit, 0), 4)";
+  return "CASE WHEN " + held + " > 0 THEN " + held + " ELSE 0 END";
+}
+
 }  // namespace pos

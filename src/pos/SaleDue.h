@@ -54,5 +54,8 @@ TSaleMoney SaleMoneyOf(const db::Dataset& header, bool AsStored = false);
 // none), rounded to the money's four decimals; and the condition of a sale that owes.
 std::string SaleDueSql(const std::string& table = "");
 std::string SaleOwesSql(const std::string& table = "");
+// SaleDueShown and SalePaidHeld in SQL, for what a print or a list shows beside the screen.
+std::string SaleDueShownSql(const std::string& table = "");
+std::string SalePaidHeldSql(const std::string& table = "");
 
 }  // namespace pos

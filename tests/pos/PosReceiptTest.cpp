@@ -2,7 +2,11 @@
 // receipt options that lay its templates out again.
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
 #include "reports/kit/ReportKit.h"
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/controls/Edit.h"
@@ -29,6 +33,44 @@ TEST_P(PosReceipt, ShowsHeaderLinesItemsTotalsTenderedChangeAndTheCashier) {
     EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
   // The change is handed back, never printed as a negative amount due.
   EXPECT_EQ(run.text.find("-20.00"), std::string::npos) << run.text;
+}
+
+// The receipt's Paid and Due are the till's: what the customer's money still holds and what
+// is still asked, never below 0, on sale 501 (net 80) as each way of paying and returning
+// leaves it. Worked out by hand.
+TEST_P(PosReceipt, PaidAndDueAreTheTillsFigures) {
+  reportkit::ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  struct Case {
+    const char* name;
+    const char *cash, *card, *returned;
+    const char *paid, *due;
+  } cases[] = {
+      {"part paid", "30", "20", "0", "50.00", "30.00"},
+      {"paid, returned in part", "55", "0", "25", "55.00", "0.00"},
+      // An extra cost of 10 on the return of a sale nobody paid: nothing more is asked.
+      {"unpaid, returned in full with an extra cost", "0", "0", "90", "0.00", "0.00"},
+      // An older version's return of an unpaid sale paid 25 out: the customer owes all 80.
+      {"older version's return of an unpaid sale", "-25", "0", "25", "0.00", "80.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.t().run([&] {
+      const auto w = SessionConn()->Db()->exec(
+          "UPDATE Trans_pos_a SET Amount_Cash = ?, Amount_Credit = ?, AmountRejected = ? WHERE Trans_type = 7 AND "
+          "Trans_id = 501",
+          {std::string(c.cash), std::string(c.card), std::string(c.returned)});
+      ASSERT_TRUE(w.ok && w.affected == 1) << w.error;
+    });
+    const reportkit::ReportRun run =
+        reportkit::RunPrint(s, [] { PrintRep443({1, 501, 1, std::string("0.00"), std::string("0.00")}); });
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    std::smatch paid, due;
+    ASSERT_TRUE(std::regex_search(run.text, paid, std::regex(R"(Paid\s+(-?[0-9.,]+))"))) << run.text;
+    ASSERT_TRUE(std::regex_search(run.text, due, std::regex(R"(Due\s+(-?[0-9.,]+))"))) << run.text;
+    EXPECT_EQ(paid[1].str(), c.paid) << run.text;
+    EXPECT_EQ(due[1].str(), c.due) << run.text;
+  }
 }
 
 TEST_P(PosReceipt, TheReturnFormShowsTheSoldInvoiceLinesAndTheNetRefund) {

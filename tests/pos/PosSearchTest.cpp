@@ -4,6 +4,7 @@
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/FieldReads.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -71,6 +72,37 @@ TEST_P(PosSearch, OnlyTheTerminalsUndeletedInvoicesWithAReturnableLine) {
   EXPECT_EQ(listed(*f), (std::vector<int>{6, 7}));
   one->event([&] { f->ClearDate(); });
   EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));
+}
+
+// The list's Due is the till's: what is still asked of each sale (net 10), never below 0.
+TEST_P(PosSearch, TheDueIsWhatTheTillAsks) {
+  struct Money {
+    int id;
+    const char *cash, *returned;
+    Currency due;  // by hand
+  } money[] = {
+      {1, "0", "12", C("0")},   // returned in part with an extra cost of 7 past its due of 5
+      {2, "4", "0", C("6")},    // part paid
+      {6, "-5", "5", C("10")},  // an older version's return of an unpaid sale paid 5 out
+      {7, "10", "0", C("0")},   // paid
+  };
+  for (const Money& m : money)
+    seed->exec("UPDATE Trans_pos_a SET Amount_Cash = ?, AmountRejected = ? WHERE Trans_type = 7 AND Trans_id = ?",
+               {std::string(m.cash), std::string(m.returned), m.id});
+  TSearchPOsSalesInvoiceForm* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "xTrans_date", "").ok());
+  ASSERT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));
+  db::Dataset* rows = f->Rows();
+  ASSERT_NE(rows, nullptr);
+  std::size_t i = 0;
+  one->event([&] {
+    for (rows->First(); !rows->Eof() && i < std::size(money); rows->Next(), ++i) {
+      SCOPED_TRACE(money[i].id);
+      EXPECT_EQ(FieldMoney(rows->FieldByName("Due")), money[i].due);
+    }
+  });
+  EXPECT_EQ(i, std::size(money));
 }
 
 TEST_P(PosSearch, ItemListWithRangesAndAUnitOnlyWithItems) {

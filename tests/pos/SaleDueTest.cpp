@@ -1,5 +1,6 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
-// table of the ways a sale is settled or left due (nothing paid, a short tender, cash and
+// table of the ways a sale is settled or left due (nothing paid, a short tender saved by F12,
+// the Save button or Print, a whole tender and Print, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid after its return, a sale paid on a later day, rows an older version wrote), each
 // read at the till's opening, the end of day, the unpaid list, the return and the books (box,
@@ -7,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "DocumentSession.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
+#include "frame/security/PrintRegistry.h"
 #include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
@@ -26,6 +29,19 @@
 
 namespace docstest {
 namespace {
+
+// The till's receipts, as the till asks for them: "sale|tendered|change".
+std::vector<std::string>& receipts() {
+  static std::vector<std::string> printed;
+  static const bool registered = [] {
+    RegisterPrint("PrintRep443", [](const db::Params& k) {
+      receipts().push_back(k.at(1).AsString() + "|" + k.at(3).AsString() + "|" + k.at(4).AsString());
+    });
+    return true;
+  }();
+  (void)registered;
+  return printed;
+}
 
 class SaleDueTest : public testing::TestWithParam<db::Kind> {
  protected:
@@ -105,8 +121,10 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     EXPECT_TRUE(at(pos).addLine(*f, "T02", "1", "2.10")) << at(pos).lastMessage();
     return f->CurrentKey().Trans_id;
   }
-  // Types a tender into the boxes and saves it with F12, as the cashier does.
-  void tender(int pos, TPosInvoice& f, const char* cash, const char* card) {
+  // Types a tender into the boxes and saves it, as the cashier does: with F12, the Save
+  // button, or Print (pressed again when it warns that the sale is not paid).
+  enum class SaveBy { F12, Save, Print };
+  void tender(int pos, TPosInvoice& f, const char* cash, const char* card, SaveBy by = SaveBy::F12) {
     ui::testing::TestSession& t = *at(pos).t;
     if (*cash) {
       ASSERT_TRUE(t.setText(f, "xAmount_Cash", cash).ok());
@@ -114,7 +132,16 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     if (*card) {
       ASSERT_TRUE(t.setText(f, "xAmount_Credit", card).ok());
     }
-    ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok());
+    switch (by) {
+      case SaveBy::F12: ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok()); break;
+      case SaveBy::Save: ASSERT_TRUE(t.click(f, "btnSave_db1").ok()); break;
+      case SaveBy::Print:
+        ASSERT_TRUE(t.key(f, "xAmount_Cash", "F10").ok());
+        if (f.WarningShown()) {
+          ASSERT_TRUE(t.key(f, "xAmount_Cash", "F10").ok());
+        }
+        break;
+    }
   }
   // Returns qty of each sold row of the sale at the terminal `pos`; the return's cash back.
   // `extra`: an extra cost typed on the return once its lines are in ("" for none).
@@ -220,7 +247,7 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, F11, F9, F11AfterReturn };
+  enum class Pay { None, Tender, TenderSave, TenderPrint, F11, F9, F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -238,6 +265,20 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
+      {"short cash, the Save button", 1, Pay::TenderSave, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"),
+       C("0"), C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      // Print warns first; pressed again it saves the short tender and says so, printing nothing.
+      {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
+       C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      // A whole tender typed and Print: saved and paid, and its receipt printed once.
+      {"change given, Print", 1, Pay::TenderPrint, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"),
+       C("3.35"), ""},
+      {"cash and card, the Save button", 1, Pay::TenderSave, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"),
+       C("0"), C("0"), C("2"), ""},
       {"cash and card", 1, Pay::Tender, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"), C("0"), C("0"), C("2"), ""},
       {"card only", 1, Pay::F9, "", "", 0, {}, false, "", C("0"), C("3.35"), C("0"), C("0"), C("0"), C("0"), ""},
       {"change given", 1, Pay::Tender, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"), C("3.35"), ""},
@@ -278,8 +319,11 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"paid, returned in full with an extra cost", 1, Pay::F11, "", "", 1, {1, 2}, false, "1", C("-1"), C("0"),
        C("4.35"), C("0"), C("4.35"), C("-1"), ""},
   };
+  // The receipts printed, by hand: the sale, what was tendered and the change handed back.
+  const std::map<std::string, std::string> printedReceipts = {{"change given, Print", "@|5.00|1.65"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    receipts().clear();
     const Currency box1 = box(1), box2 = box(2);
     const Currency today1 = cashOfDay(1, today), today2 = cashOfDay(2, today);
     ui::testing::TestSession& t = *at(c.till).t;
@@ -292,6 +336,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       case Pay::None:
       case Pay::F11AfterReturn: break;
       case Pay::Tender: tender(c.till, *f, c.cash, c.card); break;
+      case Pay::TenderSave: tender(c.till, *f, c.cash, c.card, SaveBy::Save); break;
+      case Pay::TenderPrint: tender(c.till, *f, c.cash, c.card, SaveBy::Print); break;
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
     }
@@ -304,6 +350,13 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     } else {
       EXPECT_TRUE(t.messages().empty()) << testing::PrintToString(t.messages());
     }
+    std::vector<std::string> printed;
+    if (const auto r = printedReceipts.find(c.name); r != printedReceipts.end()) {
+      std::string one = r->second;
+      one.replace(one.find('@'), 1, std::to_string(sale));
+      printed.push_back(one);
+    }
+    EXPECT_EQ(receipts(), printed);
     closeTill(c.till, *f);
     if (c.soldYesterday) {
       seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 7 AND Trans_id = ?", {yesterday, sale});
@@ -361,7 +414,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
 // that paid 1.25 out of the box left its cash at -1.25 (due 3.35: the customer holds T02 and
 // the 1.25); a paid sale returned in full left 0 cash and 3.35 returned (settled, where the
 // old test named it unpaid for ever); a card sale whose return paid cash back left -2.10.
-// The two sales left so are paid at the till, the newer by card, the older in cash.
+// The two sales left so are paid at the till, the newer by card, the older in cash; a third,
+// its other line returned now, owes the cash handed out, and F11 takes it.
 TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
   struct Row {
     int id;
@@ -372,6 +426,7 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
       {52, "0", "0", "3.35", C("0")},
       {53, "-2.10", "3.35", "2.10", C("0")},
       {54, "-1.25", "0", "1.25", C("3.35")},
+      {50, "-1.25", "0", "1.25", C("3.35")},
   };
   for (const Row& r : rows) {
     seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
@@ -422,6 +477,36 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     EXPECT_FALSE(namedAtEndOfDay(p.id, 1));
     closeTill(1, *f);
   }
+  // Sale 50's T02 returned now, at terminal 2: its 2.10 pays off what is due and no cash
+  // leaves (3.35 due: the customer still owes the 1.25 handed out). Its returns now cover
+  // its net while its cash stands at -1.25: 1.25 is due, and F11 takes it into today's box,
+  // bringing the cash to 0.
+  const Currency box2 = box(2);
+  EXPECT_EQ(giveBack(2, 50, 1, {2}), Currency{});
+  EXPECT_EQ(box(2), box2);
+  EXPECT_EQ(pos::SaleDue(stored(50, 1)), C("1.25"));
+  EXPECT_TRUE(listed(50, 1));
+  EXPECT_TRUE(namedAtEndOfDay(50, 1));
+  const Currency box1 = box(1), today1 = cashOfDay(1, today);
+  t.clearMessages();
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->CurrentKey().Trans_id, 50);
+  EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35, due 1.25."), std::string::npos) << at(1).lastMessage();
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  EXPECT_NE(f->CurrentKey().Trans_id, 50) << "paid: the next sale";
+  EXPECT_EQ(box(1) - box1, C("1.25"));
+  EXPECT_EQ(cashOfDay(1, today) - today1, C("1.25"));
+  const pos::TSaleMoney m = stored(50, 1);
+  EXPECT_EQ(m.Cash, C("0"));
+  EXPECT_EQ(m.Returned, C("3.35"));
+  EXPECT_EQ(pos::SaleDue(m), Currency{});
+  EXPECT_FALSE(listed(50, 1));
+  EXPECT_FALSE(namedAtEndOfDay(50, 1));
+  closeTill(1, *f);
+  booksCheck.Expect();
 }
 
 }  // namespace

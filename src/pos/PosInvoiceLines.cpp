@@ -16,6 +16,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -25,6 +26,7 @@
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LineMoney.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -512,20 +514,42 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
 void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
   checkTerminalHeld();
   const bool old = p == TPosting::TakeBack;
-  const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
-  const Currency q = old ? -base : base;
-  if (q.isZero()) return;
-  // A kit's parts move by what the line records of them.
-  const TKitLineScope kitLine(StockLineOf(l, true, old), FieldAsInt(l.FieldByName("Trans_date"), old));
-  MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                              l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
-                              AmountFor(l.FieldByName("Unit_qty"), p), Currency{}, q, old);
+  // A save that keeps the line's batch row and month moves only the change of its quantity,
+  // in the Apply call: a kit's parts that left stay with the line at what they cost when
+  // they left, whatever a new price or quantity.
+  const bool difference = documents::KeepsStored(l, {"Trans_type", "Cashier_id"}) && documents::KeepsStockRow(l);
+  const Currency q = documents::PostedChange(l, "Qty_out", old, difference);
+  const TStockLine line = StockLineOf(l, true, old);
+  if (!q.isZero()) {
+    // A kit's parts move by what the line records of them.
+    const TKitLineScope kitLine(line, FieldAsInt(l.FieldByName("Trans_date"), old));
+    TTStock* stock = difference ? SessionStock() : nullptr;
+    const int date = FieldAsInt(l.FieldByName("Trans_date"));
+    if (!stock) {
+      MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                                  l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
+                                  AmountFor(l.FieldByName("Unit_qty"), p), Currency{}, q, old);
+    } else if (!stock->DoMoveAndPostLedger(l.FieldByName("Store_id").AsString(), l.FieldByName("Item_id").AsString(),
+                                           FieldAsInt(l.FieldByName("Batch_id")), FieldAsInt(l.FieldByName("Exp_date")),
+                                           FieldAsInt(l.FieldByName("Unit_id")), FieldAsCurr(l.FieldByName("Unit_qty")),
+                                           Currency{}, q, IntDateYear(date), IntDateMonth(date))) {
+      // Refused, nothing moved: the stored line goes back first, so the refusal of the new
+      // quantity names the balance the line may use.
+      for (const bool stored : {true, false})
+        MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                                    l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
+                                    FieldAsCurr(l.FieldByName("Unit_qty"), stored), Currency{},
+                                    stored ? -FieldAsCurr(l.FieldByName("Qty_out"), true)
+                                           : FieldAsCurr(l.FieldByName("Qty_out")),
+                                    stored);
+    }
+  }
   // A kit's parts have left: the line costs what they took.
   Tx11AdoConnection* conn = SessionConn();
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
   TUnitCost kit;
   if (p == TPosting::Apply && l.IsEditing() && conn && conn->Db() &&
-      TakenKitCost(*conn->Db(), kitLine.Line, l.FieldByName("Item_id").AsString(), qty, kit)) {
+      TakenKitCost(*conn->Db(), line, l.FieldByName("Item_id").AsString(), qty, kit)) {
     l.FieldByName("Cost").setAsCurrency(kit.Unit);
     l.FieldByName("Profit").setAsCurrency(
         kit.ProfitOf(qty, FieldMoney(l.FieldByName("Price")) - FieldMoney(l.FieldByName("Disc_a"))));

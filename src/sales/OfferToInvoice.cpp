@@ -137,16 +137,18 @@ sales::TSaleLine saleLineOf(const TOfferLine& l, int row) {
 
 // A kit's line as the sales invoice stores one: one line of the kit (batch and expiry 0)
 // whose parts the stock engine takes from their own batches, first to expire first, and
-// keeps with the line. It is costed before its parts leave, on the batches they leave.
+// keeps with the line. It is costed once its parts have left, on what they took.
 void takeKit(TTStock& stock, const sales::TSaleHeader& h, const TOfferLine& l, int row) {
   sales::TSaleLine s = saleLineOf(l, row);
   s.Qty = l.Qty;
   s.Qty_out = l.Need;
+  {
+    // The parts' item-ledger months move with what the line records of them.
+    const TKitLineScope kitLine({false, h.Store_id, 7, 0, h.Trans_id, row}, h.Trans_date);
+    if (!stock.DoOuTfrxomStock(std::to_string(h.Store_id), l.Item_id, 0, 0, l.Unit_id, l.Unit_qty, l.Need))
+      RaiseError(stock.ErrorMessage());
+  }
   sales::InsertSaleLine(h, s);
-  // The parts' item-ledger months move with what the line records of them.
-  const TKitLineScope kitLine({false, h.Store_id, 7, 0, h.Trans_id, row}, h.Trans_date);
-  if (!stock.DoOuTfrxomStock(std::to_string(h.Store_id), l.Item_id, 0, 0, l.Unit_id, l.Unit_qty, l.Need))
-    RaiseError(stock.ErrorMessage());
 }
 
 }  // namespace

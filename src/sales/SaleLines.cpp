@@ -75,9 +75,6 @@ void CostReleasedSaleLines(int Store_id, int Trans_id) {
   for (const auto& l : lines.rows) {
     const std::string item = l[1].AsString();
     const Currency qty = ValueMoney(l[5]);
-    // The release moved every line before this one is costed: the item's facts, kept for
-    // the unit, tell a kit's line by what it recorded rather than by which line moved last.
-    ItemFactsRead(c, item);
     const TStockLine line{false, Store_id, 7, 0, Trans_id, ValueInt(l[0])};
     const TUnitCost cost =
         TakenPurchaseCost(line, item, ValueInt(l[2]), ValueInt(l[3]), ValueInt(l[4]), qty + ValueMoney(l[6]));

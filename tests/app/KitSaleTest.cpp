@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PharmacyTest.h"
+#include "SoldKitLineTest.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/session/CartData.h"
@@ -28,6 +28,8 @@
 #include "sales/BookingPost.h"
 #include "sales/CashSale.h"
 #include "sales/ItemBooking.h"
+#include "sales/OfferPost.h"
+#include "sales/SalesOffer.h"
 #include "sales/SalesInvoice.h"
 
 namespace docstest {
@@ -37,10 +39,10 @@ namespace {
 // three rolls, its card cost typed once as 4.50, sold at 9.99; B, a bandage sold by the
 // Piece and bought by the Box of 10; M, a kit of three rolls and two bandages. Store 1,
 // customer 1, vendor V100.
-class KitSaleTest : public PharmacyTest {
+class KitSaleTest : public SoldKitLineTest {
  protected:
   void SetUp() override {
-    PharmacyTest::SetUp();
+    SoldKitLineTest::SetUp();
     if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (3, 'علبة', 'Box')");
     seed->item("G", "Gauze roll", false, "شاش");
@@ -521,24 +523,31 @@ TEST_P(KitSaleTest, AKitOfADatedPartLeavesThePartsBatchesOnEveryScreenThatSellsI
 //                  8204 1 x 7 + 8205 2 x 8 = 23.00, kits 32.00, profit  4.00
 //   web order, then its invoice
 //                  8205 3 x 8              = 24.00, kits 33.00, profit  3.00
+//   offer converted
+//                  8205 3 x 8              = 24.00, kits 33.00, profit  3.00
+//   postponed sale typed on 8205 (profit 3.00 as typed); 8200, expiring 2027-01-15, arrives
+//   with 3 at 3.00 before its release, which takes them:
+//                  8200 3 x 3              =  9.00, kits 18.00, profit 18.00
 // (a kit's one unit costed and times 3 would give the cash invoice 3 x (3 + 4) = 21.00, profit
 // 15.00). Each line's profit is 36.00 less what its recorded parts cost, row by row.
 TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantity) {
   firstAidKit();
-  seed->stockRow(1, "G", 0, 0, "30", "0");
+  seed->stockRow(1, "G", 0, 0, "42", "0");
   struct Batch {
     int id, exp;
     const char* qty;
     const char* cost;
   };
-  for (const Batch& b : {Batch{8201, 20270131, "1", "4"}, Batch{8202, 20270630, "3", "5"},
-                         Batch{8203, 20270930, "3", "6"}, Batch{8204, 20271231, "3", "7"},
-                         Batch{8205, 20280131, "40", "8"}}) {
+  const auto arrive = [&](const Batch& b) {
     seed->stockRow(1, "D", b.id, b.exp, b.qty, "0");
     seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
                "('D', 1, ?, ?, ?, 6)",
                {b.id, b.exp, C(b.cost)});
-  }
+  };
+  for (const Batch& b : {Batch{8201, 20270131, "1", "4"}, Batch{8202, 20270630, "3", "5"},
+                         Batch{8203, 20270930, "3", "6"}, Batch{8204, 20271231, "3", "7"},
+                         Batch{8205, 20280131, "40", "8"}})
+    arrive(b);
   struct Path {
     const char* name;
     bool till;
@@ -571,6 +580,35 @@ TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantit
        "8204 1 @ 7 | 8205 2 @ 8 | ", "32", "4", "12"},
       {"web order's invoice", false, [&] { return invoiceOf(webOrder("F", "3", "12"), "701"); },
        "8205 3 @ 8 | ", "33", "3", "12"},
+      {"offer's invoice", false,
+       [&] {
+         TOfferEdit* f = one->open<TOfferEdit>(true);
+         if (!f || !one->event([&] {
+               if (!f->Header().IsEditing()) f->Header().Edit();
+               f->Header().FieldByName("Cust_id").setAsInteger(1);
+               f->Header().Post();
+             }) || !one->addLine(*f, "F", "3", "12"))
+           return 0;
+         const int offer = f->CurrentKey().Trans_id;
+         closeAndSayNo(*f);
+         const auto last = [&] { return count("SELECT COALESCE(MAX(Trans_ID), 0) FROM Trans_a WHERE Trans_type = 7"); };
+         const int before = last();
+         one->event([&] {
+           auto& post = ui::FormInstance<TSalesPost>();
+           post.OpenLists();
+           post.Convert(1, offer, "702");
+         });
+         return last() == before ? 0 : last();
+       },
+       "8205 3 @ 8 | ", "33", "3", "12"},
+      {"postponed sale released", false,
+       [&] {
+         const int id = postponed(900, today, {{"F", 1, "3", "12"}});
+         EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Trans_type = 11 AND Trans_id = ?", {id}), C("3"));
+         arrive({8200, 20270115, "3", "3"});
+         return id && release(id) ? id : 0;
+       },
+       "8200 3 @ 3 | ", "18", "18", "12"},
   };
   for (const Path& p : paths) {
     SCOPED_TRACE(p.name);
@@ -596,62 +634,85 @@ TEST_P(KitSaleTest, AKitLineCostsWhatItsPartsTookFromEachBatchForItsWholeQuantit
                     {id}, {{"3", p.cost, p.profit}});
     booksCheck.Expect();
   }
-  // 30 rolls and 15 antiseptic gone; what is left of the antiseptic is the last batch's, and
+  // 42 rolls and 21 antiseptic gone; what is left of the antiseptic is the last batch's, and
   // nothing stays booked.
-  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("30"), C("30"), C("0")}));
-  EXPECT_EQ(seed->row(1, "D", 8205, 20280131), (stocktest::StockRow{C("40"), C("5"), C("0")}));
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("42"), C("42"), C("0")}));
+  EXPECT_EQ(seed->row(1, "D", 8205, 20280131), (stocktest::StockRow{C("40"), C("8"), C("0")}));
+  EXPECT_EQ(seed->row(1, "D", 8200, 20270115), (stocktest::StockRow{C("3"), C("3"), C("0")}));
 }
 
-// A kit line whose quantity changes after its part's cost moved costs what each take cost:
-// F (2 rolls G kept without batches, last cost 1.50, and 1 antiseptic D of 8101 at 4.00)
-// sold 3 at 12.00 takes 6 rolls (9.00) and 3 D (12.00): 21.00, profit 15.00. The rolls' last
-// cost becomes 2.00; the line raised to 4 takes 2 rolls more at 2.00 and 1 D: 6 x 1.50 +
-// 2 x 2.00 = 13.00 of rolls (1.625 a roll), 16.00 of D, 29.00, profit 48.00 - 29.00 = 19.00
-// (not 8 x 2.00 + 16.00 = 32.00, profit 16.00). Lowered to 2 it gives back 4 rolls and 2 D,
-// the rolls kept at the 1.625 they took at: 6.50 + 8.00 = 14.50, profit 24.00 - 14.50 = 9.50.
+// A kit line whose price or quantity changes after its part's cost moved costs what each take
+// cost, on every screen a line is changed on: F (2 rolls G kept without batches, last cost
+// 1.50, and 1 antiseptic D of 8101 at 4.00) sold 3 at 12.00 takes 6 rolls (9.00) and 3 D
+// (12.00): 21.00, profit 15.00. The rolls' last cost becomes 2.00; the line repriced at 13.00
+// moves nothing and earns 39.00 - 21.00 = 18.00 (not 39.00 - 12.00 - 12.00 = 15.00 over rolls
+// taken again at 2.00); raised to 4 it takes 2 rolls more at 2.00 and 1 D: 6 x 1.50 + 2 x 2.00
+// = 13.00 of rolls (1.625 a roll), 16.00 of D, 29.00, profit 52.00 - 29.00 = 23.00 (not
+// 8 x 2.00 + 16.00 = 32.00, profit 20.00). Lowered to 2 it gives back 4 rolls and 2 D, the
+// rolls kept at the 1.625 they took at: 6.50 + 8.00 = 14.50, profit 26.00 - 14.50 = 11.50.
+// The till's Cost is what a kit cost: 7.00, 7.00, 7.25, 7.25.
 TEST_P(KitSaleTest, AKitLineChangedAfterItsPartsCostMovedCostsWhatEachTakeCost) {
   firstAidKit();
-  seed->stockRow(1, "G", 0, 0, "30", "0");
+  seed->stockRow(1, "G", 0, 0, "90", "0");
   seed->stockRow(1, "D", 8101, 20280131, "40", "0");
   seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
              "('D', 1, 8101, 20280131, 4, 6)");
-  TSalesInvoice* f = salesInvoice();
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(one->addLine(*f, "F", "3", "12")) << one->lastMessage();
-  const int id = f->CurrentKey().Trans_id;
-  const auto took = [&] {
-    std::string out;
-    for (const auto& r : one->s.conn().query("SELECT Item_id, Qty_out, Cost FROM Trans_kit_parts WHERE Trans_type = 7 "
-                                             "AND Trans_id = ? ORDER BY Item_id",
-                                             {id}).rows)
-      out += r[0].AsString() + " " + r[1].AsCurrency().toString() + " @ " + r[2].AsCurrency().toString() + " | ";
-    return out;
-  };
-  EXPECT_EQ(took(), "D 3 @ 4 | G 6 @ 1.5 | ");
-  expectMoneyRows("SELECT Qty_out, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {id}, {{"3", "15"}});
-  seed->exec("UPDATE Items_units SET Cost = 2 WHERE Item_id = 'G'");
-
   struct Change {
-    const char* qty;
+    const char* field;
+    const char* value;
     const char* took;
     const char* profit;
-    const char* rollsOut;
+    const char* qty;
   };
-  for (const Change& c : {Change{"4", "D 4 @ 4 | G 8 @ 1.625 | ", "19", "8"},
-                          Change{"2", "D 2 @ 4 | G 4 @ 1.625 | ", "9.5", "4"}}) {
-    SCOPED_TRACE(std::string("the line changed to ") + c.qty);
-    const std::size_t shown = errors();
-    ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
-    one->t->event(*f, "G", "gridedit", std::string(R"({"row":0,"field":"Qty","value":")") + c.qty + "\"}");
-    one->t->event(*f, "G", "gridpost");
-    ASSERT_EQ(errors(), shown) << one->lastMessage();
-    EXPECT_EQ(took(), c.took);
-    expectMoneyRows("SELECT Qty_out, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?", {id},
-                    {{c.qty, c.profit}});
-    EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("30"), C(c.rollsOut), C("0")}));
+  const std::vector<Change> changes = {{"Price", "13", "D 3 @ 4 | G 6 @ 1.5 | ", "18", "3"},
+                                       {"Qty", "4", "D 4 @ 4 | G 8 @ 1.625 | ", "23", "4"},
+                                       {"Qty", "2", "D 2 @ 4 | G 4 @ 1.625 | ", "11.5", "2"}};
+  struct Screen {
+    const char* name;
+    bool till;
+    std::function<TDocumentScreen*()> open;
+    std::vector<const char*> costs;  // the line's Cost as sold, then after each change
+  };
+  for (const Screen& s : {Screen{"sales invoice", false, [&] { return salesInvoice(); }, {"12", "13", "13", "13"}},
+                          Screen{"cash invoice", false, [&] { return cashInvoice(); }, {"12", "13", "13", "13"}},
+                          Screen{"till", true, [&] { return till(); }, {"7", "7", "7.25", "7.25"}}}) {
+    SCOPED_TRACE(s.name);
+    seed->exec("UPDATE Items_units SET Cost = 1.50 WHERE Item_id = 'G'");
+    const std::string table = s.till ? "Trans_pos_b" : "Trans_b";
+    const Currency rollsBefore = seed->row(1, "G")->out;
+    TDocumentScreen* f = s.open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->addLine(*f, "F", "3", "12")) << one->lastMessage();
+    const int id = f->CurrentKey().Trans_id;
+    const auto took = [&] {
+      std::string out;
+      for (const auto& r : one->s.conn().query("SELECT Item_id, Qty_out, Cost FROM Trans_kit_parts WHERE Till = ? AND "
+                                               "Trans_type = 7 AND Trans_id = ? ORDER BY Item_id",
+                                               {s.till ? 1 : 0, id}).rows)
+        out += r[0].AsString() + " " + r[1].AsCurrency().toString() + " @ " + r[2].AsCurrency().toString() + " | ";
+      return out;
+    };
+    const std::string line = "SELECT Qty_out, Cost, Profit FROM " + table + " WHERE Trans_type = 7 AND Trans_id = ?";
+    EXPECT_EQ(took(), "D 3 @ 4 | G 6 @ 1.5 | ");
+    expectMoneyRows(line, {id}, {{"3", s.costs[0], "15"}});
     booksCheck.Expect();
+    seed->exec("UPDATE Items_units SET Cost = 2 WHERE Item_id = 'G'");
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const Change& c = changes[i];
+      SCOPED_TRACE(std::string("the line's ") + c.field + " changed to " + c.value);
+      const std::size_t shown = errors();
+      ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+      one->t->event(*f, "G", "gridedit",
+                    std::string(R"({"row":0,"field":")") + c.field + R"(","value":")" + c.value + "\"}");
+      one->t->event(*f, "G", "gridpost");
+      ASSERT_EQ(errors(), shown) << one->lastMessage();
+      EXPECT_EQ(took(), c.took);
+      expectMoneyRows(line, {id}, {{c.qty, s.costs[i + 1], c.profit}});
+      EXPECT_EQ(seed->row(1, "G")->out - rollsBefore, C(c.qty) + C(c.qty));
+      booksCheck.Expect();
+    }
+    closeAndSayNo(*f);
   }
-  closeAndSayNo(*f);
 }
 
 DOCUMENT_ENGINES(KitSaleTest);

@@ -1,6 +1,7 @@
 #include "engines/stock/KitCost.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engines/stock/BatchCost.h"
@@ -124,11 +125,17 @@ bool ReadKitLineCost(db::Connection& c, const TStockLine& line, Currency kits, T
 }
 
 bool TakenKitCost(db::Connection& c, const TStockLine& line, const std::string& item, Currency kits, TUnitCost& cost) {
-  // The item as the unit already knows it; else a kit only where the line's movement was
-  // a kit's.
+  // The item as the unit already knows it; else as the line's own movement found it; else
+  // (the save moved nothing of the line: a price changed) as read now, so that a kit's line
+  // is costed by what it recorded whatever was kept of its item before.
   TItemFacts facts;
-  const bool kit = KeptItemFacts(c, item, facts) ? facts.IsKit
-                                                 : KitMovedLast(c, line) && ItemFactsRead(c, item).IsKit;
+  bool kit = false;
+  if (KeptItemFacts(c, item, facts))
+    kit = facts.IsKit;
+  else if (const std::optional<bool> moved = LineMovedKitLast(c, line))
+    kit = *moved;
+  else
+    kit = ItemFactsRead(c, item).IsKit;
   if (!kit) return false;
   bool recorded = false;
   if (!ReadKitLineCost(c, line, kits, cost, recorded)) throw db::DatabaseReadError(c.lastError(), "Trans_kit_parts");

@@ -44,7 +44,8 @@ bool ReadKitLineCost(db::Connection& C, const TStockLine& Line, Currency Kits, T
 // A document line's cost once its stock has moved: for a kit whose line recorded what its
 // parts took, what they cost (ReadKitLineCost) into Cost, and true; false for any other
 // line, Cost untouched (no statement for a line whose item the unit of work knows is no
-// kit, or whose movement moved no kit). A failed read throws it (db::DatabaseReadError).
+// kit, or whose movement in this save moved no kit). A failed read throws it
+// (db::DatabaseReadError).
 bool TakenKitCost(db::Connection& C, const TStockLine& Line, const std::string& Item_id, Currency Kits,
                   TUnitCost& Cost);
 

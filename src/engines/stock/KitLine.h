@@ -13,6 +13,7 @@
 //   * the line's item-ledger months move with those rows (the engine's own posting of a
 //     kit's month for the same line does nothing more).
 // A plain item's movement is not touched by it.
+#include <optional>
 #include <string>
 
 namespace db {
@@ -46,10 +47,14 @@ class TKitLineScope {
   TKitLineScope* previous_;
 };
 
-// Whether the last kit movement recorded on this thread, on connection C, was that line's:
-// a caller that no longer knows the line's item without a statement learns, without one,
-// that the line moved no kit.
-bool KitMovedLast(const db::Connection& C, const TStockLine& Line);
+// What the last movement made under a line's scope on this thread, on connection C, tells
+// of that line: true when it moved the line's kit, false when the line's plain item, nothing
+// when the last such movement was another line's (or there was none). A caller that no
+// longer knows the line's item without a statement learns it, without one, from the line's
+// own movement; a line that moved nothing (a price changed) has to ask.
+std::optional<bool> LineMovedKitLast(const db::Connection& C, const TStockLine& Line);
+// The engine notes each movement it makes on C under a line's scope, of a kit or not.
+void NoteLineMoved(const db::Connection& C, bool Kit);
 
 // The line of a Trans_b (Till false) or Trans_pos_b dataset row, by its key fields (their
 // values before the pending edit with UseOldValues).

@@ -19,9 +19,11 @@
 namespace {
 
 thread_local TKitLineScope* g_current = nullptr;
-// The line the last kit movement on this thread was recorded for, and its connection.
-thread_local TStockLine g_lastKitLine;
-thread_local std::uint64_t g_lastKitConn = 0;
+// The line the last movement under a line's scope on this thread was made for, its
+// connection, and whether it moved a kit.
+thread_local TStockLine g_lastLine;
+thread_local std::uint64_t g_lastConn = 0;
+thread_local bool g_lastWasKit = false;
 
 constexpr const char* kLineWhere =
     "Till = ? AND Store_id = ? AND Trans_type = ? AND Cashier_id = ? AND Trans_id = ? AND Row_id = ?";
@@ -126,8 +128,17 @@ TKitLineScope::~TKitLineScope() { g_current = previous_; }
 
 TKitLineScope* TKitLineScope::Current() { return g_current; }
 
-bool KitMovedLast(const db::Connection& c, const TStockLine& line) {
-  return g_lastKitConn == c.serial() && g_lastKitLine == line;
+void NoteLineMoved(const db::Connection& c, bool kit) {
+  const TKitLineScope* scope = TKitLineScope::Current();
+  if (!scope) return;
+  g_lastLine = scope->Line;
+  g_lastConn = c.serial();
+  g_lastWasKit = kit;
+}
+
+std::optional<bool> LineMovedKitLast(const db::Connection& c, const TStockLine& line) {
+  if (g_lastConn != c.serial() || !(g_lastLine == line)) return std::nullopt;
+  return g_lastWasKit;
 }
 
 TStockLine StockLineOf(const db::Dataset& l, bool till, bool old) {
@@ -144,10 +155,11 @@ TStockLine StockLineOf(const db::Dataset& l, bool till, bool old) {
 bool TTStock::kitLineMove(KitMove kind, int store, const std::string& item, Currency qty, bool& handled) {
   handled = false;
   TKitLineScope* scope = TKitLineScope::Current();
-  if (!scope || qty.isZero() || !ItemFactsRead(Db(), item).IsKit) return true;
+  if (!scope || qty.isZero()) return true;
+  const bool kit = ItemFactsRead(Db(), item).IsKit;
+  NoteLineMoved(Db(), kit);
+  if (!kit) return true;
   handled = true;
-  g_lastKitLine = scope->Line;
-  g_lastKitConn = Db().serial();
   const int year = scope->Ym / 100, month = scope->Ym % 100;
   const bool negative = qty < Currency{};
   const Currency q = negative ? -qty : qty;

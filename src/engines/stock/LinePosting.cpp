@@ -57,6 +57,7 @@ TTStock::AtOnce TTStock::moveAndPostAtOnce(int store, const std::string& item, i
     if (ownUnit) c.rollback();  // nothing was written
     return AtOnce::Declined;
   }
+  NoteLineMoved(c, false);  // only a plain item's row moves here
   if (ownUnit && !c.commit()) {
     ErrorMsg = TStockText::DbFailure(prefix, c);
     return AtOnce::Failed;

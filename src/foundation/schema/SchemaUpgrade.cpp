@@ -243,9 +243,12 @@ class Upgrader {
   // cost 0, get the cost the line was sold at: its price less its profit, for what its rows
   // moved (the quantity with any bonus), spread over the parts by what each costs at the
   // upgrade (its batch's cost in its base unit, else that unit's last cost); a
-  // line whose sale says no cost (no profit kept, none above 0) and a return's or a
-  // booking's line, which keep no profit, give each part that cost at the upgrade. A line any of whose rows has a cost already
-  // was recorded as it moved, and keeps it.
+  // line whose sale says no cost (no profit kept, none above 0) and a booking's line, which
+  // keeps no profit, give each part that cost at the upgrade. A return's line brings its
+  // parts back at what they left its sold line at, as a return does now: each part at the
+  // cost its sold line's rows of it hold (once they are costed here), else at its cost at the
+  // upgrade. A line any of whose rows has a cost already was recorded as it moved, and keeps
+  // it.
   bool CostOldKitLines() {
     // A part's batch's cost in its base unit as a line of it would be costed: its purchase
     // price in that unit, else what it cost in the unit it was bought in (of its units bought,
@@ -292,8 +295,28 @@ class Upgrader {
           "UPDATE Trans_kit_parts SET Cost = ROUND(CAST(CASE "
           "WHEN " + sold + " > 0 AND " + weight + " > 0 THEN " + partCost("Trans_kit_parts") + " * " + sold + " / " +
           weight + " WHEN " + sold + " > 0 AND " + quantity + " > 0 THEN " + sold + " / " + quantity + " ELSE " +
-          partCost("Trans_kit_parts") + " END AS NUMERIC), 4) WHERE Till = " + till + " AND Cost = -1";
-      if (!Exec(mark) || !Exec(cost)) return false;
+          partCost("Trans_kit_parts") + " END AS NUMERIC), 4) WHERE Till = " + till +
+          " AND Cost = -1 AND Trans_type <> 8";
+      // A return's line names its sale by its header and the sold line by Return_id: what the
+      // sold line's rows of the part cost, by their quantities.
+      const std::string returned =
+          "(SELECT SUM(s.Qty_out * s.Cost) / NULLIF(SUM(s.Qty_out), 0) FROM " +
+          std::string(pos ? "Trans_pos_b l JOIN Trans_pos_a h ON h.Store_id = l.Store_id AND h.Trans_type = "
+                            "l.Trans_type AND h.Trans_id = l.Trans_id AND h.Cashier_id = l.Cashier_id JOIN "
+                            "Trans_kit_parts s ON s.Till = 1 AND s.Store_id = h.Rej_Store_id AND s.Cashier_id = "
+                            "h.Rej_Cashier_id AND s.Trans_id = h.Rej_Trans_id"
+                          : "Trans_b l JOIN Trans_a h ON h.Store_id = l.Store_id AND h.Trans_type = l.Trans_type AND "
+                            "h.Trans_ID = l.Trans_id JOIN Trans_kit_parts s ON s.Till = 0 AND s.Store_id = "
+                            "COALESCE(h.Sales_Store_id, h.Store_id) AND s.Cashier_id = 0 AND s.Trans_id = "
+                            "h.Sales_Trans_ID") +
+          " AND s.Trans_type = 7 AND s.Row_id = l.Return_id WHERE l.Store_id = Trans_kit_parts.Store_id AND "
+          "l.Trans_type = 8 AND l.Trans_id = Trans_kit_parts.Trans_id AND l.Row_id = Trans_kit_parts.Row_id" +
+          (pos ? " AND l.Cashier_id = Trans_kit_parts.Cashier_id" : "") +
+          " AND s.Item_id = Trans_kit_parts.Item_id AND s.Cost > 0 AND s.Qty_out > 0)";
+      const std::string costReturns = "UPDATE Trans_kit_parts SET Cost = ROUND(CAST(COALESCE(" + returned + ", " +
+                                      partCost("Trans_kit_parts") + ") AS NUMERIC), 4) WHERE Till = " + till +
+                                      " AND Cost = -1 AND Trans_type = 8";
+      if (!Exec(mark) || !Exec(cost) || !Exec(costReturns)) return false;
     }
     return true;
   }

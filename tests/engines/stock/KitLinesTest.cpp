@@ -7,6 +7,7 @@
 
 #include "DocumentPosting.h"
 #include "SessionTestBase.h"
+#include "engines/stock/KitCost.h"
 #include "engines/stock/KitLine.h"
 #include "foundation/session/CartData.h"
 #include "frame/dialogs/CartMoney.h"
@@ -136,6 +137,29 @@ TEST_P(KitLines, SoldReturnedCancelledAndRebuiltByWhatItTook) {
     EXPECT_EQ(StockAndLedger(*s), cancelled);
     ExpectBooksBalance(s->conn());
   }
+}
+
+// A kit line's cost is what its parts cost as they left, read from what the line recorded
+// even where the save asking for it moved nothing (a line repriced) and what the session kept
+// of the kit no longer holds (the items written since, another session's commit): 3 kits took
+// 6 rolls at 1.50, the antiseptic's 2 of 8102 at 5.00 and 1 of 8101 at 4.00, the plasters' 5
+// of 5101 at 0.20 and 7 of 5102 at 0.30: 9.00 + 14.00 + 3.10 = 26.10. A plain line has none.
+TEST_P(KitLines, AKitLinesCostIsWhatItRecordedWhenNothingOfItsItemIsKept) {
+  ASSERT_TRUE(PostDocument(*s, {1, 7, 10, 20241210, {{"K", 0, {}, C("3")}, {"R", 0, {}, C("1")}}}))
+      << stock().ErrorMsg;
+  s->exec("UPDATE Trans_kit_parts SET Cost = CASE WHEN Item_id = 'R' THEN 1.5 WHEN Batch_id = 8102 THEN 5 WHEN "
+          "Batch_id = 8101 THEN 4 WHEN Batch_id = 5101 THEN 0.2 ELSE 0.3 END WHERE Trans_id = 10");
+  // Another kit's line moved last, and the items were written since.
+  ASSERT_TRUE(PostDocument(*s, {1, 7, 11, 20241210, {{"K", 0, {}, C("1")}}})) << stock().ErrorMsg;
+  s->exec("UPDATE Items SET Name_e = 'First aid kit' WHERE Item_id = 'K'");
+  TUnitCost cost;
+  EXPECT_TRUE(TakenKitCost(s->conn(), {false, 1, 7, 0, 10, 1}, "K", C("3"), cost));
+  EXPECT_EQ(cost.Of(C("3")), C("26.1"));
+  s->exec("UPDATE Items SET Name_e = 'Roll' WHERE Item_id = 'R'");
+  TUnitCost plain = TUnitCost::Only(C("7"));
+  EXPECT_FALSE(TakenKitCost(s->conn(), {false, 1, 7, 0, 10, 2}, "R", C("1"), plain));
+  EXPECT_EQ(plain.Of(C("1")), C("7")) << "a plain line's cost is left as it was";
+  expectBatches(1, R("20", "9"), R("40", "2"), R("2", "2"), R("5", "5"), R("100", "11"));
 }
 
 // A booking reserves each part in its batches, and its cancel releases exactly those, made

@@ -375,8 +375,10 @@ TEST_P(SchemaUpgrade, KitLinesOfAnOlderDatabaseAreRecordedAsTheirPartsOnce) {
 // 7 was bought at 2.00. A sale of 2 sets at 8.00 that earned 4.96 cost 11.04: 0.8 of 13.80,
 // so A 1.20 and B 3.12; with a bonus set its 3 sets cost 16.56, 0.8 of 20.70 again. A till's
 // set at 8.00 less 0.50 that earned 1.98 cost 5.52, 0.8 of 6.90. A set on batch 7 that earned
-// 1.60 cost 6.40 of 7.90 (2 x 2.00 + 3.90): A 2.00 x 6.40 / 7.90 = 1.6203, B 3.1595. A sale
-// that kept no profit, a return and a booking take the parts' cost now, 1.50 and 3.90. Three
+// 1.60 cost 6.40 of 7.90 (2 x 2.00 + 3.90): A 2.00 x 6.40 / 7.90 = 1.6203, B 3.1595. A return
+// of that set brings its parts back at 1.6203 and 3.1595, a till return of the till's set at
+// 1.20 and 3.12, what their sold lines' parts left at. A sale that kept no profit, a return
+// that names no sale and a booking take the parts' cost now, 1.50 and 3.90. Three
 // sets of Q (one Z, which costs nothing now) sold at 4.00 that earned 9.00 cost 3.00, spread
 // by quantity: 1.00 a Z. A line whose parts were recorded at a cost keeps them.
 TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
@@ -401,9 +403,17 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
              "(1, 8, 1, 1, 'K', 20240107, 1, 1, 1, 0, 1, 0, 8, 0, 0, 0, 0, 0), "
              "(1, 9, 1, 1, 'K', 20240107, 1, 1, 1, 0, 0, 1, 8, 0, 0, 0, 0, 0), "
              "(1, 7, 3, 1, 'K', 20240108, 1, 1, 1, 0, 0, 1, 8, 0, 2, 0, 0, 0)");
+  // Return 2 takes back sale 1's set on batch 7 (its row 3); till return 6 the till's set.
+  run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Sales_Store_id, Sales_Trans_ID) VALUES "
+      "(1, 8, 2, 20240110, 0, 1, 1)");
+  run("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+      "Qty_in, Qty_out, Price, Profit, Batch_id, Exp_date, Deleted, Return_id) VALUES "
+      "(1, 8, 2, 1, 'K', 20240110, 1, 1, 1, 1, 0, 8, 0, 7, 20280101, 0, 3)");
   run("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
-      "Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, Profit) VALUES (1, 7, 5, 2, 1, 'K', 20240109, 1, 1, 1, 0, 1, 8, "
-      "0.5, 1.98)");
+      "Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, Profit, Return_id) VALUES (1, 7, 5, 2, 1, 'K', 20240109, 1, 1, 1, "
+      "0, 1, 8, 0.5, 1.98, NULL), (1, 8, 6, 2, 1, 'K', 20240111, 1, 1, 1, 1, 0, 8, 0, 0, 1)");
+  run("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Rej_Store_id, Rej_Cashier_id, "
+      "Rej_Trans_id) VALUES (2, 1, 8, 6, 20240111, 1, 2, 5)");
   // As the previous upgrade recorded them, at 0; sale 3's line as it moved, at its costs.
   const std::string part = "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, "
                            "Item_id, Batch_id, Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES ";
@@ -415,7 +425,9 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
              "(0, 1, 8, 0, 1, 1, 'A', 0, 0, 1, 2, 0, 0, 0), (0, 1, 8, 0, 1, 1, 'B', 0, 0, 1, 1, 0, 0, 0), "
              "(0, 1, 9, 0, 1, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (0, 1, 9, 0, 1, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
              "(0, 1, 7, 0, 3, 1, 'A', 0, 0, 1, 0, 2, 0, 1.1), (0, 1, 7, 0, 3, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
-             "(1, 1, 7, 2, 5, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (1, 1, 7, 2, 5, 1, 'B', 0, 0, 1, 0, 1, 0, 0)");
+             "(0, 1, 8, 0, 2, 1, 'A', 7, 20280101, 1, 2, 0, 0, 0), (0, 1, 8, 0, 2, 1, 'B', 7, 20280101, 1, 1, 0, 0, 0), "
+             "(1, 1, 7, 2, 5, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (1, 1, 7, 2, 5, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
+             "(1, 1, 8, 2, 6, 1, 'A', 0, 0, 1, 2, 0, 0, 0), (1, 1, 8, 2, 6, 1, 'B', 0, 0, 1, 1, 0, 0, 0)");
   ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
   ASSERT_TRUE(schema::SaveSettingText(*conn, schema::kDataVersionSettingId, "DataVersion", "2"));
   ASSERT_TRUE(conn->commit());
@@ -431,7 +443,8 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
   EXPECT_EQ(rows,
             "0 7/1/1 A 1.2 | 0 7/1/1 B 3.12 | 0 7/1/2 A 1.2 | 0 7/1/2 B 3.12 | 0 7/1/3 A 1.6203 | 0 7/1/3 B 3.1595 | "
             "0 7/1/4 Z 1 | 0 7/2/1 A 1.5 | 0 7/2/1 B 3.9 | 0 7/3/1 A 1.1 | 0 7/3/1 B 0 | 0 8/1/1 A 1.5 | "
-            "0 8/1/1 B 3.9 | 0 9/1/1 A 1.5 | 0 9/1/1 B 3.9 | 1 7/5/1 A 1.2 | 1 7/5/1 B 3.12 | ");
+            "0 8/1/1 B 3.9 | 0 8/2/1 A 1.6203 | 0 8/2/1 B 3.1595 | 0 9/1/1 A 1.5 | 0 9/1/1 B 3.9 | 1 7/5/1 A 1.2 | "
+            "1 7/5/1 B 3.12 | 1 8/6/1 A 1.2 | 1 8/6/1 B 3.12 | ");
   EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), std::to_string(schema::kDataVersion));
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }

@@ -448,16 +448,16 @@ void TPosInvoice::SaveInvoice() {
   db::Dataset& h = Header();
   if (!h.IsEditing()) return;
   h.Post();
-  afterPaidSave();
+  afterPaidSave(PrintAfterPayment);
 }
 
-void TPosInvoice::afterPaidSave() {
+void TPosInvoice::afterPaidSave(bool print) {
   if (!IsPaid()) {
     sayShortPayment();
     return;
   }
   showLastSale();
-  if (PrintAfterPayment) PrintReceipt();
+  if (print) PrintReceipt();
   StartInvoice();
 }
 
@@ -525,13 +525,7 @@ void TPosInvoice::PrintButton() {
   // first, as F12 saves it, and the receipt is of the sale as paid; the till then moves on.
   if (Header().IsEditing() && IsPaid()) {
     Header().Post();
-    if (!IsPaid()) {
-      sayShortPayment();
-      return;
-    }
-    showLastSale();
-    PrintReceipt();
-    StartInvoice();
+    afterPaidSave(true);
     return;
   }
   if (paidAsStored()) {

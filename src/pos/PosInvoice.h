@@ -120,7 +120,9 @@ class TPosInvoice : public TDocumentScreen {
   void checkReturnsSinceRead(db::Dataset& h);
   // After a save that left part of the net to pay: says what was paid of what, and what is due.
   void sayShortPayment();
-  void afterPaidSave();
+  // After a save: a paid sale goes to the last-sale bar, its receipt printed when print is
+  // true, and the next sale starts; a sale left due says what is missing.
+  void afterPaidSave(bool print);
   void gotoCustomer(const std::string& typed);
   void gotoDate(int date);
   // Lines (PosInvoiceLines.cpp).

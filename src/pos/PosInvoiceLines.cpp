@@ -16,7 +16,6 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Converters.h"
-#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -523,26 +522,7 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
   if (!q.isZero()) {
     // A kit's parts move by what the line records of them.
     const TKitLineScope kitLine(line, FieldAsInt(l.FieldByName("Trans_date"), old));
-    TTStock* stock = difference ? SessionStock() : nullptr;
-    const int date = FieldAsInt(l.FieldByName("Trans_date"));
-    if (!stock) {
-      MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                                  l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
-                                  AmountFor(l.FieldByName("Unit_qty"), p), Currency{}, q, old);
-    } else if (!stock->DoMoveAndPostLedger(l.FieldByName("Store_id").AsString(), l.FieldByName("Item_id").AsString(),
-                                           FieldAsInt(l.FieldByName("Batch_id")), FieldAsInt(l.FieldByName("Exp_date")),
-                                           FieldAsInt(l.FieldByName("Unit_id")), FieldAsCurr(l.FieldByName("Unit_qty")),
-                                           Currency{}, q, IntDateYear(date), IntDateMonth(date))) {
-      // Refused, nothing moved: the stored line goes back first, so the refusal of the new
-      // quantity names the balance the line may use.
-      for (const bool stored : {true, false})
-        MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                                    l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
-                                    FieldAsCurr(l.FieldByName("Unit_qty"), stored), Currency{},
-                                    stored ? -FieldAsCurr(l.FieldByName("Qty_out"), true)
-                                           : FieldAsCurr(l.FieldByName("Qty_out")),
-                                    stored);
-    }
+    MoveLineOutFromFields(l, q, old, difference);
   }
   // A kit's parts have left: the line costs what they took.
   Tx11AdoConnection* conn = SessionConn();

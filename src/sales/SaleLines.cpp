@@ -5,11 +5,9 @@
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/KitCost.h"
 #include "engines/stock/KitLine.h"
-#include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
-#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
@@ -93,16 +91,6 @@ bool TakenKitProfit(const db::Dataset& l, Currency leaving, Currency& profit) {
   return true;
 }
 
-namespace {
-
-void PostOut(db::Dataset& l, Currency q, bool old) {
-  MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                              l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
-                              FieldAsCurr(l.FieldByName("Unit_qty"), old), Currency{}, q, old);
-}
-
-}  // namespace
-
 void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   // A postponed sale (type 11) holds no stock: its lines leave stock together when it is
   // taken back from postponement, and its cancel has nothing to give back.
@@ -112,22 +100,7 @@ void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   if (q.isZero()) return;
   // A kit's parts move by what the line records of them (the key never changes on edit).
   const TKitLineScope kitLine(StockLineOf(l, false, TakeBack), FieldAsInt(l.FieldByName("Trans_date"), TakeBack));
-  if (difference) {
-    if (TTStock* stock = SessionStock()) {
-      const int date = FieldAsInt(l.FieldByName("Trans_date"));
-      if (stock->DoMoveAndPostLedger(l.FieldByName("Store_id").AsString(), l.FieldByName("Item_id").AsString(),
-                                     FieldAsInt(l.FieldByName("Batch_id")), FieldAsInt(l.FieldByName("Exp_date")),
-                                     FieldAsInt(l.FieldByName("Unit_id")), FieldAsCurr(l.FieldByName("Unit_qty")),
-                                     Currency{}, q, IntDateYear(date), IntDateMonth(date)))
-        return;
-      // Refused, nothing moved: the stored line goes back first, so the refusal of the new
-      // quantity names the balance the line may use.
-      PostOut(l, -FieldAsCurr(l.FieldByName("Qty_out"), true), true);
-      PostOut(l, FieldAsCurr(l.FieldByName("Qty_out")), false);
-      return;
-    }
-  }
-  PostOut(l, q, TakeBack);
+  MoveLineOutFromFields(l, q, TakeBack, difference);
 }
 
 }  // namespace sales

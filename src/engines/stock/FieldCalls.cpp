@@ -7,6 +7,7 @@
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 
 namespace {
@@ -60,6 +61,23 @@ bool MoveAndPostLedgerFromFields(const db::Field& Store_id, const db::Field& Ite
   return Shown(e, e.DoMoveAndPostLedger(text(Store_id), text(Item_id), FieldAsInt(Batch_id, UseOldValues),
                                         FieldAsInt(Exp_date, UseOldValues), FieldAsInt(Unit_id, UseOldValues),
                                         Unit_qty, Qty_in, Qty_out, IntDateYear(date), IntDateMonth(date)));
+}
+
+bool MoveLineOutFromFields(db::Dataset& l, Currency q, bool old, bool difference) {
+  auto out = [&l](Currency qty, bool stored) {
+    return MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                                       l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
+                                       FieldAsCurr(l.FieldByName("Unit_qty"), stored), Currency{}, qty, stored);
+  };
+  if (!difference) return out(q, old);
+  TTStock& e = Engine();
+  const int date = FieldAsInt(l.FieldByName("Trans_date"));
+  if (e.DoMoveAndPostLedger(l.FieldByName("Store_id").AsString(), l.FieldByName("Item_id").AsString(),
+                            FieldAsInt(l.FieldByName("Batch_id")), FieldAsInt(l.FieldByName("Exp_date")),
+                            FieldAsInt(l.FieldByName("Unit_id")), FieldAsCurr(l.FieldByName("Unit_qty")), Currency{}, q,
+                            IntDateYear(date), IntDateMonth(date)))
+    return true;
+  return out(-FieldAsCurr(l.FieldByName("Qty_out"), true), true) && out(FieldAsCurr(l.FieldByName("Qty_out")), false);
 }
 
 bool AddToStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,

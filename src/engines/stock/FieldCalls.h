@@ -10,6 +10,7 @@
 #include "platform/db/Money.h"
 
 namespace db {
+class Dataset;
 class Field;
 }
 
@@ -38,6 +39,14 @@ bool AddToStockFields(int Store_id, const db::Field& Item_id, const db::Field& B
 bool MoveAndPostLedgerFromFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
                                  const db::Field& Exp_date, const db::Field& Unit_id, const db::Field& Trans_date,
                                  Currency Unit_qty, Currency Qty_in, Currency Qty_out, bool UseOldValues);
+
+// A sale line's stock leaving in one of a save's two calls (its Store_id, Item_id, Batch_id,
+// Exp_date, Unit_id, Unit_qty and Trans_date fields; Qty_out as documents::PostedChange gives
+// it). With Difference (the save keeps the line's stock row) Qty_out is the change alone;
+// refused so, nothing moved, the stored line goes back and the new one is taken, so the
+// refusal names the balance the line may use. True, or (refused) the engine's text is shown
+// and the event ends.
+bool MoveLineOutFromFields(db::Dataset& Line, Currency Qty_out, bool UseOldValues, bool Difference);
 
 // The engine's answer; nothing is shown (the caller reads the engine's ErrorMessage).
 bool ReserveStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,

@@ -134,161 +134,202 @@ StoreStockTake TakeStoreStock(db::Connection& c, Tx11AdoConnection& conn, long l
   if (writeSlices(kMakeSent, kSentKey, "Stock_sent", SentStockColumns(), rows) != db::SliceEnd::Done) return out;
   rows = {};
 
-  // What differs from the store's rows, read without holding anyone up: the swap writes
-  // these rows alone, so it lasts as long as the difference does, not the store.
-  std::vector<db::Params> differing;
-  long long heldAtRead = 0;
-  {
-    db::LongRead read(&c);
-    if (!read.Reading()) {
-      refused("read the store's stock", c.lastError());
-      return out;
-    }
-    const HeldPosition held = HeldStockPosition(c, store);
-    if (!held.ok) {
-      refused("Options " + positionName, held.error);
-      return out;
-    }
-    heldAtRead = held.value;
-    const std::string changed =
-        std::string("SELECT s.Item_id, s.Batch_id, s.Exp_date, s.Qty_in, s.Qty_out, s.Qty_book, 0 FROM Stock_sent s "
-                    "WHERE NOT EXISTS (SELECT 1 FROM Items_stock WHERE Items_stock.Store_id = ? AND ") +
-        kSameKey + " AND NOT (" + Differs("Qty_in") + " OR " + Differs("Qty_out") + " OR " + Differs("Qty_book") +
-        ")) ORDER BY s.Item_id, s.Batch_id, s.Exp_date";
-    const std::string gone =
-        std::string("SELECT Item_id, Batch_id, Exp_date, NULL, NULL, NULL, 1 FROM Items_stock WHERE Store_id = ? AND "
-                    "NOT EXISTS (SELECT 1 FROM Stock_sent s WHERE ") +
-        kSameKey + ") ORDER BY Item_id, Batch_id, Exp_date";
-    for (const std::string& sql : {changed, gone}) {
-      db::QueryResult r = c.query(sql, {db::Value(store)});
-      if (!r.ok) {
-        refused(RenderStatement(sql, {db::Value(store)}), r.error);
-        return out;
-      }
-      for (auto& row : r.rows) {
-        differing.push_back(std::move(row));
-        differing.back().emplace_back(static_cast<long long>(differing.size()));
-      }
-    }
-    if (!read.End()) {
-      refused("read the store's stock", c.lastError());
-      return out;
-    }
-  }
-  const size_t differingRows = differing.size();
-  if (writeSlices(kMakeDiffering, kDifferingKey, "Stock_differing", DifferingColumns(), differing) !=
-      db::SliceEnd::Done)
-    return out;
-
   const std::string markName = StockSwapMark(store);
   const size_t perSwap = static_cast<size_t>(db::SliceRows(kSwapRows));
-  size_t written = 0;  // the Seq of the last differing row written
-  bool first = true;
   const db::Params at = {db::Value(store)};
-  // The rows of `source` (those `only` keeps) made the store's: figures changed, rows new.
-  auto writeFrom = [&](const std::string& source, const std::string& only) {
-    return run(c.dialect().updateFrom("Items_stock", "Qty_in = s.Qty_in, Qty_out = s.Qty_out, Qty_book = s.Qty_book",
-                                      source + " s",
-                                      "Items_stock.Store_id = ? AND " + only + kSameKey + " AND (" +
-                                          Differs("Qty_in") + " OR " + Differs("Qty_out") + " OR " +
-                                          Differs("Qty_book") + ")"),
-               at) &&
-           run("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
-               "SELECT ?, s.Item_id, s.Batch_id, s.Exp_date, s.Qty_in, s.Qty_out, s.Qty_book FROM " +
-                   source + " s WHERE " + only + "NOT EXISTS (SELECT 1 FROM Items_stock WHERE "
-                   "Items_stock.Store_id = ? AND " + kSameKey + ")",
-               {db::Value(store), db::Value(store)});
-  };
-  // The last slice: the tables emptied, the mark gone, the position moved to the package.
-  auto finish = [&] {
-    if (!run("DELETE FROM Stock_sent") || !run("DELETE FROM Stock_differing")) return db::SliceEnd::Failed;
-    if (!run("DELETE FROM Options WHERE User_id = -1 AND Lower(Option_name) = Lower(?)", {db::Value(markName)}))
-      return db::SliceEnd::Failed;
-    // The stock-change reader goes on from here: changes at or below this position are in
-    // the rows just taken.
-    if (made > out.held && !WriteOption(conn, positionName, db::Value(std::to_string(made)), -1))
-      return refused("Options " + positionName, conn.ErrorMessage);
-    return db::SliceEnd::Done;
-  };
-  const db::SliceEnd end = db::RunSlices(
-      c,
-      [&] {
-        // Each slice under the store's position lock, so a newer package of the store (whole
-        // or changes) taken meanwhile is never undone.
-        if (!first) out.partly = true;  // the slice before committed
-        if (!c.lockNextKey("Options", positionName)) return refused("lock " + positionName, c.lastError());
-        const HeldPosition held = HeldStockPosition(c, store);
-        if (!held.ok) return refused("Options " + positionName, held.error);
-        out.held = held.value;
-        if (made < out.held) {
-          out.outcome = StoreStockTake::Outcome::Stale;
-          return db::SliceEnd::Failed;
-        }
-        const SwapUnderWay mark = StoreStockSwapUnderWay(c, store);
-        if (!mark.ok) return refused("Options " + markName, mark.error);
-        if (first) {
-          first = false;
-          // A newer whole stock of the store is being taken: this one is older.
-          if (mark.made && *mark.made > made) {
-            out.held = *mark.made;
+  // Marks the store as being taken before what differs is read again, so that its stock
+  // changes wait from then on and the read stays true until the swap (under the store's
+  // position lock, refusing a package older than what the store holds or is taking).
+  auto markBeforeTheRead = [&] {
+    return db::RunSlices(
+        c,
+        [&] {
+          if (!c.lockNextKey("Options", positionName)) return refused("lock " + positionName, c.lastError());
+          const HeldPosition held = HeldStockPosition(c, store);
+          if (!held.ok) return refused("Options " + positionName, held.error);
+          out.held = held.value;
+          const SwapUnderWay mark = StoreStockSwapUnderWay(c, store);
+          if (!mark.ok) return refused("Options " + markName, mark.error);
+          if (made < out.held || (mark.made && *mark.made > made)) {
+            if (made >= out.held) out.held = *mark.made;
             out.outcome = StoreStockTake::Outcome::Stale;
             return db::SliceEnd::Failed;
           }
-          // Every row sent and every row found differing must be here: a table lost with its
-          // connection holds none.
-          for (const auto& [table, count] :
-               {std::pair<std::string, size_t>{"Stock_sent", sentRows}, {"Stock_differing", differingRows}}) {
-            const std::string sql = "SELECT COUNT(*) FROM " + table;
-            const db::QueryResult n = c.query(sql);
-            if (!n.ok) return refused(sql, n.error);
-            if (n.scalar().AsInteger() != static_cast<long long>(count))
-              return refused(sql, "the " + table + " rows held " + n.scalar().AsString() + " rows of " +
-                                      std::to_string(count));
-          }
-          if (out.held != heldAtRead) {
-            // Another package of the store was taken since the read: what differs is found
-            // again over the whole store, in this one unit.
-            if (!run(std::string("DELETE FROM Items_stock WHERE Store_id = ? AND NOT EXISTS (SELECT 1 FROM "
-                                 "Stock_sent s WHERE ") +
-                         kSameKey + ")",
-                     at) ||
-                !writeFrom("Stock_sent", ""))
-              return db::SliceEnd::Failed;
-            return finish();
-          }
-          if (c.kind() == db::Kind::Postgres && !run("ANALYZE Stock_differing")) return db::SliceEnd::Failed;
-          if (differingRows > perSwap && !WriteOption(conn, markName, db::Value(std::to_string(made)), -1))
+          if (!WriteOption(conn, markName, db::Value(std::to_string(made)), -1))
             return refused("Options " + markName, conn.ErrorMessage);
-        } else if (!mark.made || *mark.made != made) {
-          // Another upload of the store took the swap over: it holds a newer stock.
-          if (mark.made) out.held = *mark.made;
-          out.outcome = StoreStockTake::Outcome::Stale;
-          return db::SliceEnd::Failed;
+          return db::SliceEnd::Done;
+        },
+        out.dbText);
+  };
+  // A package of the store taken between the read and the swap (its stock changes, uploaded
+  // meanwhile) may have moved rows the read found as sent: what differs is read again, the
+  // second time with the store marked, rather than found over the whole store in one unit.
+  for (int attempt = 1;; ++attempt) {
+    const bool marked = attempt > 1;
+    if (marked && markBeforeTheRead() != db::SliceEnd::Done) return out;
+    // What differs from the store's rows, read without holding anyone up: the swap writes
+    // these rows alone, so it lasts as long as the difference does, not the store.
+    std::vector<db::Params> differing;
+    long long heldAtRead = 0;
+    {
+      db::LongRead read(&c);
+      if (!read.Reading()) {
+        refused("read the store's stock", c.lastError());
+        return out;
+      }
+      const HeldPosition held = HeldStockPosition(c, store);
+      if (!held.ok) {
+        refused("Options " + positionName, held.error);
+        return out;
+      }
+      heldAtRead = held.value;
+      const std::string changed =
+          std::string("SELECT s.Item_id, s.Batch_id, s.Exp_date, s.Qty_in, s.Qty_out, s.Qty_book, 0 FROM Stock_sent s "
+                      "WHERE NOT EXISTS (SELECT 1 FROM Items_stock WHERE Items_stock.Store_id = ? AND ") +
+          kSameKey + " AND NOT (" + Differs("Qty_in") + " OR " + Differs("Qty_out") + " OR " + Differs("Qty_book") +
+          ")) ORDER BY s.Item_id, s.Batch_id, s.Exp_date";
+      const std::string gone =
+          std::string("SELECT Item_id, Batch_id, Exp_date, NULL, NULL, NULL, 1 FROM Items_stock WHERE Store_id = ? AND "
+                      "NOT EXISTS (SELECT 1 FROM Stock_sent s WHERE ") +
+          kSameKey + ") ORDER BY Item_id, Batch_id, Exp_date";
+      for (const std::string& sql : {changed, gone}) {
+        db::QueryResult r = c.query(sql, {db::Value(store)});
+        if (!r.ok) {
+          refused(RenderStatement(sql, {db::Value(store)}), r.error);
+          return out;
         }
-        // Rows a clerk changed since the read and not found differing then were as sent:
-        // their change stands on the rows sent, as if made after the swap. Rows found
-        // differing are written as sent whatever they hold now.
-        const size_t upTo = std::min(differingRows, written + perSwap);
-        const std::string slice =
-            "s.Seq > " + std::to_string(written) + " AND s.Seq <= " + std::to_string(upTo) + " AND ";
-        const std::string count = "SELECT COUNT(*) FROM Stock_differing s WHERE " + slice + "1 = 1";
-        const db::QueryResult n = c.query(count);
-        if (!n.ok) return refused(count, n.error);
-        if (n.scalar().AsInteger() != static_cast<long long>(upTo - written))
-          return refused(count, "the Stock_differing rows held " + n.scalar().AsString() + " rows of " +
-                                    std::to_string(upTo - written));
-        if (!run("DELETE FROM Items_stock WHERE Store_id = ? AND (Item_id, Batch_id, Exp_date) IN (SELECT Item_id, "
-                 "Batch_id, Exp_date FROM Stock_differing s WHERE " +
-                     slice + "s.Gone = 1)",
-                 at) ||
-            !writeFrom("Stock_differing", slice + "s.Gone = 0 AND "))
-          return db::SliceEnd::Failed;
-        written = upTo;
-        return written < differingRows ? db::SliceEnd::More : finish();
-      },
-      out.dbText);
-  if (end == db::SliceEnd::Done) out.outcome = StoreStockTake::Outcome::Done;
-  return out;
+        for (auto& row : r.rows) {
+          differing.push_back(std::move(row));
+          differing.back().emplace_back(static_cast<long long>(differing.size()));
+        }
+      }
+      if (!read.End()) {
+        refused("read the store's stock", c.lastError());
+        return out;
+      }
+    }
+    const size_t differingRows = differing.size();
+    if (writeSlices(kMakeDiffering, kDifferingKey, "Stock_differing", DifferingColumns(), differing) !=
+        db::SliceEnd::Done)
+      return out;
+
+    size_t written = 0;  // the Seq of the last differing row written
+    bool first = true;
+    bool readAgain = false;
+    // The rows of `source` (those `only` keeps) made the store's: figures changed, rows new.
+    auto writeFrom = [&](const std::string& source, const std::string& only) {
+      return run(c.dialect().updateFrom("Items_stock", "Qty_in = s.Qty_in, Qty_out = s.Qty_out, Qty_book = s.Qty_book",
+                                        source + " s",
+                                        "Items_stock.Store_id = ? AND " + only + kSameKey + " AND (" +
+                                            Differs("Qty_in") + " OR " + Differs("Qty_out") + " OR " +
+                                            Differs("Qty_book") + ")"),
+                 at) &&
+             run("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+                 "SELECT ?, s.Item_id, s.Batch_id, s.Exp_date, s.Qty_in, s.Qty_out, s.Qty_book FROM " +
+                     source + " s WHERE " + only + "NOT EXISTS (SELECT 1 FROM Items_stock WHERE "
+                     "Items_stock.Store_id = ? AND " + kSameKey + ")",
+                 {db::Value(store), db::Value(store)});
+    };
+    // The last slice: the tables emptied, the mark gone, the position moved to the package.
+    auto finish = [&] {
+      if (!run("DELETE FROM Stock_sent") || !run("DELETE FROM Stock_differing")) return db::SliceEnd::Failed;
+      if (!run("DELETE FROM Options WHERE User_id = -1 AND Lower(Option_name) = Lower(?)", {db::Value(markName)}))
+        return db::SliceEnd::Failed;
+      // The stock-change reader goes on from here: changes at or below this position are in
+      // the rows just taken.
+      if (made > out.held && !WriteOption(conn, positionName, db::Value(std::to_string(made)), -1))
+        return refused("Options " + positionName, conn.ErrorMessage);
+      return db::SliceEnd::Done;
+    };
+    const db::SliceEnd end = db::RunSlices(
+        c,
+        [&] {
+          // Each slice under the store's position lock, so a newer package of the store (whole
+          // or changes) taken meanwhile is never undone.
+          if (!first) out.partly = true;  // the slice before committed
+          if (!c.lockNextKey("Options", positionName)) return refused("lock " + positionName, c.lastError());
+          const HeldPosition held = HeldStockPosition(c, store);
+          if (!held.ok) return refused("Options " + positionName, held.error);
+          out.held = held.value;
+          if (made < out.held) {
+            out.outcome = StoreStockTake::Outcome::Stale;
+            return db::SliceEnd::Failed;
+          }
+          const SwapUnderWay mark = StoreStockSwapUnderWay(c, store);
+          if (!mark.ok) return refused("Options " + markName, mark.error);
+          if (first) {
+            first = false;
+            // A newer whole stock of the store is being taken: this one is older.
+            if (mark.made && *mark.made > made) {
+              out.held = *mark.made;
+              out.outcome = StoreStockTake::Outcome::Stale;
+              return db::SliceEnd::Failed;
+            }
+            // Every row sent and every row found differing must be here: a table lost with its
+            // connection holds none.
+            for (const auto& [table, count] :
+                 {std::pair<std::string, size_t>{"Stock_sent", sentRows}, {"Stock_differing", differingRows}}) {
+              const std::string sql = "SELECT COUNT(*) FROM " + table;
+              const db::QueryResult n = c.query(sql);
+              if (!n.ok) return refused(sql, n.error);
+              if (n.scalar().AsInteger() != static_cast<long long>(count))
+                return refused(sql, "the " + table + " rows held " + n.scalar().AsString() + " rows of " +
+                                        std::to_string(count));
+            }
+            if (out.held != heldAtRead && !marked) {
+              readAgain = true;
+              return db::SliceEnd::Failed;
+            }
+            if (out.held != heldAtRead) {
+              // Even with the store marked, another upload of it took a package since the read
+              // (the same stock sent twice at once): what differs is found again over the whole
+              // store, in this one unit.
+              if (!run(std::string("DELETE FROM Items_stock WHERE Store_id = ? AND NOT EXISTS (SELECT 1 FROM "
+                                   "Stock_sent s WHERE ") +
+                           kSameKey + ")",
+                       at) ||
+                  !writeFrom("Stock_sent", ""))
+                return db::SliceEnd::Failed;
+              return finish();
+            }
+            if (c.kind() == db::Kind::Postgres && !run("ANALYZE Stock_differing")) return db::SliceEnd::Failed;
+            if (differingRows > perSwap && !WriteOption(conn, markName, db::Value(std::to_string(made)), -1))
+              return refused("Options " + markName, conn.ErrorMessage);
+          } else if (!mark.made || *mark.made != made) {
+            // Another upload of the store took the swap over: it holds a newer stock.
+            if (mark.made) out.held = *mark.made;
+            out.outcome = StoreStockTake::Outcome::Stale;
+            return db::SliceEnd::Failed;
+          }
+          // Rows a clerk changed since the read and not found differing then were as sent:
+          // their change stands on the rows sent, as if made after the swap. Rows found
+          // differing are written as sent whatever they hold now.
+          const size_t upTo = std::min(differingRows, written + perSwap);
+          const std::string slice =
+              "s.Seq > " + std::to_string(written) + " AND s.Seq <= " + std::to_string(upTo) + " AND ";
+          const std::string count = "SELECT COUNT(*) FROM Stock_differing s WHERE " + slice + "1 = 1";
+          const db::QueryResult n = c.query(count);
+          if (!n.ok) return refused(count, n.error);
+          if (n.scalar().AsInteger() != static_cast<long long>(upTo - written))
+            return refused(count, "the Stock_differing rows held " + n.scalar().AsString() + " rows of " +
+                                      std::to_string(upTo - written));
+          if (!run("DELETE FROM Items_stock WHERE Store_id = ? AND (Item_id, Batch_id, Exp_date) IN (SELECT Item_id, "
+                   "Batch_id, Exp_date FROM Stock_differing s WHERE " +
+                       slice + "s.Gone = 1)",
+                   at) ||
+              !writeFrom("Stock_differing", slice + "s.Gone = 0 AND "))
+            return db::SliceEnd::Failed;
+          written = upTo;
+          return written < differingRows ? db::SliceEnd::More : finish();
+        },
+        out.dbText);
+    if (readAgain) {
+      out.dbText.clear();
+      continue;
+    }
+    if (end == db::SliceEnd::Done) out.outcome = StoreStockTake::Outcome::Done;
+    return out;
+  }
 }
 
 }  // namespace exchange

@@ -10,9 +10,12 @@
 // read, and is written as sent otherwise. Until the swap's first slice the store's stock is
 // as it was, for every reader; from its first slice to its last a mark says the store is
 // being taken, the store's stock changes wait, and its position moves to the package's
-// change with the last slice. A task cut before the swap (a crash, the server stopped, a
-// slice refused) leaves the store as it was; one cut during the swap leaves it partly
-// taken and marked, and the next whole upload of the store completes it.
+// change with the last slice. A package of the store taken between the read and the swap
+// (its stock changes) has what differs read again, the store marked from before that second
+// read so that its changes wait until the swap ends. A task cut before the swap (a crash,
+// the server stopped, a slice refused) leaves the store as it was (marked, when cut after
+// that mark); one cut during the swap leaves it partly taken and marked, and the next whole
+// upload of the store completes it.
 #include <optional>
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 // slices, while every reader sees that store's stock as it was until it is all as sent.
 // Cut midway (the process killed, its connection lost, the database busy), the store's stock
 // is as it was, the branch is told to send again, and sending again completes it.
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -208,25 +209,59 @@ TEST_P(StockUpload, AClerkMovingTheStoreAfterTheReadKeepsARowAsSentAndLosesOneTh
 }
 
 // A package of store 3 taken between the read and the swap (its change 38 sets P1's
-// figures, which were as sent when read): the swap finds what differs again in its own
-// unit, and the store holds the stock sent at change 40.
+// figures, which were as sent when read): what differs is read again with the store marked
+// as being taken, so a change arriving meanwhile waits (and is said), and the swap still goes
+// a slice at a time, never over the whole store in one unit. The store holds the stock sent
+// at change 40, and the change that waited is taken after it.
 TEST_P(StockUpload, AChangeTakenAfterTheReadIsFoundAgainByTheSwap) {
-  stocktest::StockSession other(side->database());
-  AfterTheRead([&] {
+  stocktest::StockSession other(side->database()), reader(side->database());
+  const std::string change41 =
+      "<Item_Stock_Log_Changes_Export Store_Id=\"3\">"
+      "<R P_ID=\"41\" SQL_Batch=\"UPDATE Items_stock SET Qty_in = 13, Qty_out = 2, Qty_book = 0 WHERE Item_id = 'P1' "
+      "AND Store_id = 3 AND Batch_id = 0 AND Exp_date = 0\"/>"
+      "</Item_Stock_Log_Changes_Export>";
+  int reads = 0;
+  db::SetLongReadHook([&] {
     TImportVoucher changes;
-    EXPECT_TRUE(changes.Items_Stock_Log_Changes_Import(
-        other.ado,
-        "<Item_Stock_Log_Changes_Export Store_Id=\"3\">"
-        "<R P_ID=\"38\" SQL_Batch=\"UPDATE Items_stock SET Qty_in = 12, Qty_out = 2, Qty_book = 0 WHERE Item_id = "
-        "'P1' AND Store_id = 3 AND Batch_id = 0 AND Exp_date = 0\"/>"
-        "</Item_Stock_Log_Changes_Export>"))
-        << changes.ErrorMsg;
+    if (++reads == 1) {
+      EXPECT_TRUE(changes.Items_Stock_Log_Changes_Import(
+          other.ado,
+          "<Item_Stock_Log_Changes_Export Store_Id=\"3\">"
+          "<R P_ID=\"38\" SQL_Batch=\"UPDATE Items_stock SET Qty_in = 12, Qty_out = 2, Qty_book = 0 WHERE Item_id = "
+          "'P1' AND Store_id = 3 AND Batch_id = 0 AND Exp_date = 0\"/>"
+          "</Item_Stock_Log_Changes_Export>"))
+          << changes.ErrorMsg;
+    } else if (reads == 2) {
+      EXPECT_FALSE(changes.Items_Stock_Log_Changes_Import(other.ado, change41));
+      ASSERT_TRUE(changes.TakeError);
+      EXPECT_NE(changes.TakeError->english.find("The whole stock of store 3 is being taken at the main stock"),
+                std::string::npos)
+          << changes.TakeError->english;
+    }
   });
+  db::SetSliceRows(2);
+  std::vector<std::string> seen;
+  db::SetBetweenSlicesHook([&] { seen.push_back(RowsText(reader.conn(), kStock, {3})); });
   TImportVoucher imp;
   ASSERT_TRUE(imp.ItemsStock_Import_Rec_gen(side->ado(), kPackage)) << imp.ErrorMsg;
+  EXPECT_EQ(reads, 2);
   EXPECT_EQ(Stock(), kSent);
   EXPECT_EQ(Position(), "40\n");
+  // Read again, six rows differ (P1 set back to what was sent among them); a reader between
+  // the swap's slices of two saw the first one taken and the store otherwise as it was.
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "P1|0|0|10|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|0|0\nP4|0|0|7|1|0\n"),
+            seen.end());
   ExpectBooks(true);
+  db::SetBetweenSlicesHook(nullptr);
+  TImportVoucher waited;
+  ASSERT_TRUE(waited.Items_Stock_Log_Changes_Import(side->ado(), change41)) << waited.ErrorMsg;
+  EXPECT_EQ(Stock(), "P1|0|0|13|2|0\nP1|5|20261231|2.25|0|0\nP2|0|0|5|3|0\nP3|1|20270101|4|0|0\nP3|2|20270201|6|1|1\n");
+  EXPECT_EQ(Position(), "41\n");
+  // P1 as its change 41 left it: 13 in, and its ledger's nothing against 13 - 2 + 2.25 held.
+  books::Baseline expected = SentBooks();
+  expected.offsets["batch store 3 item P1 batch 0 expiry 0: Qty_in"] = C("13");
+  expected.offsets["item ledger store 3 item P1: last month's end (against its stock)"] = C("-13.25");
+  ExpectBooksBalance(side->conn(), &expected);
 }
 
 using StockUploadDeathTest = StockUpload;

@@ -159,9 +159,8 @@ bool PackageRemovals::beforeRows(
     db::Connection& c, const std::unordered_set<std::string>& broughtItems,
     const std::unordered_map<std::string, std::unordered_map<std::string, std::string>>& names,
     const std::unordered_map<std::string, std::string>& barcodes, std::string& why) {
-  std::unordered_set<std::string> kept;
-  for (const std::string& id : Sorted(noted_))
-    if (!broughtItems.count(id)) kept.insert(id);
+  std::unordered_set<std::string> kept, madeAgain;
+  for (const std::string& id : Sorted(noted_)) (broughtItems.count(id) ? madeAgain : kept).insert(id);
   if (removed_)
     for (const std::string& id : Sorted(removed_->items)) {
       if (broughtItems.count(id)) continue;
@@ -189,6 +188,25 @@ bool PackageRemovals::beforeRows(
         return false;
       }
     }
+  // A barcode an item kept here holds that the package gives to another of its records passes.
+  auto giveBarcodes = [&](const std::string& id) {
+    const db::QueryResult codes = c.query("Select BarCode From Items_Barcode Where Item_ID = ?", {id});
+    if (!codes.ok) {
+      why = codes.error;
+      return false;
+    }
+    for (const auto& row : codes.rows) {
+      const auto to = barcodes.find(row[0].AsString());
+      if (to != barcodes.end() && to->second != id && !removals_.GiveBarcode(id, row[0].AsString(), to->second)) {
+        why = removals_.error();
+        return false;
+      }
+    }
+    return true;
+  };
+  // So does one of an item kept here that the package makes again (its names are the package's).
+  for (const std::string& id : Sorted(madeAgain))
+    if (!giveBarcodes(id)) return false;
   // What the kept items hold that the package gives to its own records passes.
   for (const std::string& id : Sorted(kept)) {
     const db::QueryResult item = c.query("Select Name_a, Name_e From Items Where Item_id = ?", {id});
@@ -208,18 +226,7 @@ bool PackageRemovals::beforeRows(
         }
       }
     }
-    const db::QueryResult codes = c.query("Select BarCode From Items_Barcode Where Item_ID = ?", {id});
-    if (!codes.ok) {
-      why = codes.error;
-      return false;
-    }
-    for (const auto& row : codes.rows) {
-      const auto to = barcodes.find(row[0].AsString());
-      if (to != barcodes.end() && to->second != id && !removals_.GiveBarcode(id, row[0].AsString(), to->second)) {
-        why = removals_.error();
-        return false;
-      }
-    }
+    if (!giveBarcodes(id)) return false;
   }
   return true;
 }

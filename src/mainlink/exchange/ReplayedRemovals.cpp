@@ -242,12 +242,19 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
     if (r.rows.empty()) continue;
     const std::string holder = r.rows[0][0].AsString();
     // Held by a record the main stock deleted (now, or before and kept here): it passes.
-    const bool deletedThere =
+    bool deletedThere =
         groups ? removals_.IsKept("IGroups", holder) : deletedItems_.count(holder) || removals_.IsKept("Items", holder);
     if (!removals_.ok()) {
       why = removals_.error();
       return Step::Failed;
     }
+    // An item kept here that the main stock made again in this run holds, until the run ends,
+    // the barcodes it was kept with: one the main stock did not give it anew is the main
+    // stock's to give, as it was the item's before its deletion there.
+    if (barcodes && !deletedThere)
+      if (const auto made = madeAgain_.find(holder);
+          made != madeAgain_.end() && !made->second.count(RowKey(st.table, {db::Value(holder), *value})))
+        deletedThere = true;
     if (deletedThere && barcodes) {
       // The main stock took the barcode from an item it deletes later in the package: that
       // row's deletion goes now.

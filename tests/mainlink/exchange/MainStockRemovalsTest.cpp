@@ -364,12 +364,14 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
           "The stand-in 'V1' of the item 'I10' went with the item 'V1', which the main stock deleted."})
       EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
 
-    // The main stock makes D2 again with its unit 1 alone, and I7's box of 30 again (read in
-    // Arabic): D2 is the main stock's again, its batch price kept as a branch's batch prices are.
+    // The main stock makes D2 again with its unit 1 alone, gives D2's old barcode 6202 to
+    // I11, and makes I7's box of 30 again (read in Arabic): D2 is the main stock's again, its
+    // batch price kept as a branch's batch prices are, and the barcode kept with it goes to I11.
     main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
                 "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
     main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6), "
                 "('I7', 2, 30, 30, 55)");
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I11', '6202')");
     {
       TLanguageScope inArabic(true);
       ASSERT_EQ(take(notice), "");
@@ -379,7 +381,9 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
     EXPECT_EQ(branch().rows("SELECT Unit_id, Batch_ID, Sales_Price FROM Items_prices WHERE Item_id = 'D2'"),
               "1|7|4.5\n");
     EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
+    EXPECT_EQ(branch().rows("SELECT Item_ID FROM Items_Barcode WHERE BarCode = '6202'"), "I11\n");
     for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
+                             "أعطى الصنف «D2» الباقي هنا الباركود «6202» للصنف «I11» كما في المستودع الرئيسي.",
                              "حُذف الباركود «6299» من الصنف «D2» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ "
                              "أضفه في المستودع الرئيسي ليبقى."})
       EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;

@@ -143,7 +143,9 @@ bool ReadItemChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, std::st
   if (!w.ok) {
     batch = w.stoppedAt ? w.stoppedAt->batch : std::string();
     if (!w.dbWords.empty()) LogLine(kItemsLogPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(w.dbWords));
-    return failed(w.error);
+    // What the changes taken before it kept is said with the refusal.
+    Notice = w.notice;
+    return failed(Notice.empty() ? w.error : w.error + "\r\n" + Notice);
   }
   Notice = w.notice;
   if (!Notice.empty()) LogLine(kItemsLogPrefix + std::string(")") + Notice);

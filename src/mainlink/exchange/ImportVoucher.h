@@ -27,6 +27,8 @@ class TImportVoucher {
   // What a done import tells besides, in the session's language: the records the main stock
   // removed that are kept here because this side's rows name them, the values they gave up,
   // the branch's own barcodes a full download removed. Empty when there is nothing to say.
+  // An item download refused part way sets it to what its slices committed before kept, and
+  // ends ErrorMsg with it too.
   std::string Notice;
   // A package file's failure in both languages (a main stock answers a branch in both).
   exchange::text::TTextPair FileError;

@@ -121,6 +121,7 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
   long long applied = held.applied;
   size_t next = 0;
   int begun = 0;  // slices begun: all but the last were committed
+  size_t said = 0;  // what the slices committed said
   bool moved = false;
   std::optional<ChangeOutcome> refused;
   ui::Progress progress(LangText("تنزيل تعديلات الأصناف", "Downloading the items data changes"));
@@ -128,6 +129,7 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
       c,
       [&] {
         ++begun;
+        said = removals.removals().SaidSoFar();
         // One writer of the item position at a time; it goes on only while the position is
         // where this download left it.
         if (!c.lockNextKey("Options", kItemsLogPosition)) {
@@ -182,8 +184,11 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
     out.notice = removals.removals().Notice();
     return out;
   }
-  // The slice that failed was rolled back; the slices before it stay.
+  // The slice that failed was rolled back; the slices before it stay, and so does what they
+  // kept: said now, as their notes make a later run say nothing of it.
   const bool partWay = begun > 1;
+  removals.removals().TakeBack(said);
+  out.notice = removals.removals().Notice();
   if (moved)
     out.error = TakenMeanwhile();
   else if (refused && refused->kind == ChangeOutcome::Kind::Refused)

@@ -40,7 +40,7 @@ bool ForgetAppliedPastPosition(Tx11AdoConnection& conn, db::Connection& c, std::
 struct ItemChangesWritten {
   bool ok = false;
   std::string error;   // when not ok: the user's words, in the session's language
-  std::string notice;  // when ok: the records the removal rule kept, or empty
+  std::string notice;  // what the removal rule kept (in the slices committed, when not ok), or empty
   const ReceivedChange* stoppedAt = nullptr;  // the change refused, when one was
   std::string dbWords;                        // the database's words, for the log
 };

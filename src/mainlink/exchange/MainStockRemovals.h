@@ -68,6 +68,12 @@ class Removals {
   // What the user reads of this run, in the session's language: the records kept and why, the
   // values they gave up, the barcodes dropped; empty when there is nothing to say.
   std::string Notice() const;
+  // How much has been said so far, and taking back what was said after that (by a unit rolled
+  // back, whose notes went with it: what it kept is said again when it is kept again).
+  size_t SaidSoFar() const { return said_.size(); }
+  void TakeBack(size_t said) {
+    if (said < said_.size()) said_.erase(said_.begin() + static_cast<std::ptrdiff_t>(said), said_.end());
+  }
 
  private:
   struct Said {

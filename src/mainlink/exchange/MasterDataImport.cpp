@@ -282,8 +282,9 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   pugi::xml_document doc;
   std::string tn, statement;
   LogLines log;
+  // What slices committed before a refusal kept is said with it (Notice).
   auto failed = [&](const std::string& why) {
-    ErrorMsg = why;
+    ErrorMsg = Notice.empty() ? why : why + "\r\n" + Notice;
     log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + why);
     return false;
   };
@@ -404,6 +405,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   const size_t perSlice = static_cast<size_t>(db::SliceRows(kSliceRows));
   size_t part = 0, next = 0;
   int slices = 0;
+  size_t said = 0;  // what the slices committed said
   bool moved = false, sliceFailed = false, started = false;
   Moves moves;
   const Part* refused = nullptr;
@@ -411,6 +413,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
       *c,
       [&] {
         const bool first = slices++ == 0;
+        said = removals.said();
         if (!c->lockNextKey("Options", kItemsLogPosition)) {
           dbText = c->lastError();
           sliceFailed = true;
@@ -550,6 +553,9 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   // What earlier slices wrote stays; a failure in the first slice, or of its unit's begin,
   // leaves nothing.
   partWay = slices > 1 || (slices == 1 && !sliceFailed);
+  removals.takeBack(said);
+  Notice = removals.notice();
+  if (!Notice.empty()) log.add("Import All Items: " + Notice);
   if (!ErrorMsg.empty()) return failed(ErrorMsg);
   if (moved) return failed(text::ItemsTakenMeanwhile());
   if (refused) {

@@ -71,6 +71,8 @@ class PackageRemovals {
                  std::string& why);
 
   std::string notice() const { return removals_.Notice(); }
+  size_t said() const { return removals_.SaidSoFar(); }
+  void takeBack(size_t said) { removals_.TakeBack(said); }
 
  private:
   Removals removals_;

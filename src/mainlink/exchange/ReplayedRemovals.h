@@ -47,6 +47,7 @@ class ReplayedRemovals {
   bool finish(std::string& why);
 
   const Removals& removals() const { return removals_; }
+  Removals& removals() { return removals_; }
 
  private:
   struct Waiting {

@@ -29,6 +29,8 @@ std::string ItemTables(Side& s, const std::string& kept = "''") {
                          " ORDER BY Item_id, Unit_id");
 }
 
+constexpr const char* kD1Kept = "The main stock deleted the item 'D1'; it stays here because it is used by the stock.";
+
 std::string Position(Side& s) {
   return s.rows("SELECT Option_data FROM Options WHERE User_id = -1 AND Option_name = 'Items_Log_P_ID'");
 }
@@ -89,6 +91,19 @@ class ItemChangeSlices : public TwoSides {
     db::SetSliceRows(0);
     db::SetBetweenSlicesHook(nullptr);
   }
+
+  // A rule of the branch's own: no unit of the new item N1 (a database refusal of its own).
+  void NoUnitOfN1() {
+    if (branch().kind() == db::Kind::Sqlite)
+      branch().exec("CREATE TRIGGER no_n1 BEFORE INSERT ON Items_units WHEN NEW.Item_id = 'N1' "
+                    "BEGIN SELECT RAISE(ABORT, 'N1 is not sold here'); END");
+    else {
+      branch().exec("CREATE FUNCTION no_n1() RETURNS trigger AS $$ BEGIN IF NEW.Item_id = 'N1' THEN RAISE EXCEPTION "
+                    "'N1 is not sold here'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+      branch().exec("CREATE TRIGGER no_n1 BEFORE INSERT ON Items_units FOR EACH ROW EXECUTE FUNCTION no_n1()");
+    }
+  }
+  void UnitsOfN1Again() { branch().exec(branch().kind() == db::Kind::Sqlite ? "DROP TRIGGER no_n1" : "DROP TRIGGER no_n1 ON Items_units"); }
 
   // What the branch holds after the month: the main stock's items, and D1 kept (its stock
   // and its sheet line name it) with its own rows.
@@ -217,14 +232,7 @@ TEST_P(ItemChangeSlices, AChangeRefusedInALaterSliceKeepsTheSlicesBefore) {
 // item N1's unit) is said by the record it changes and its row in the package, with the way
 // out, in either language; in a later slice the slices before it stay.
 TEST_P(ItemChangeSlices, AChangeTheDatabaseRefusesIsSaidByItsRecord) {
-  if (branch().kind() == db::Kind::Sqlite)
-    branch().exec("CREATE TRIGGER no_n1 BEFORE INSERT ON Items_units WHEN NEW.Item_id = 'N1' "
-                  "BEGIN SELECT RAISE(ABORT, 'N1 is not sold here'); END");
-  else {
-    branch().exec("CREATE FUNCTION no_n1() RETURNS trigger AS $$ BEGIN IF NEW.Item_id = 'N1' THEN RAISE EXCEPTION "
-                  "'N1 is not sold here'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-    branch().exec("CREATE TRIGGER no_n1 BEFORE INSERT ON Items_units FOR EACH ROW EXECUTE FUNCTION no_n1()");
-  }
+  NoUnitOfN1();
   const std::string before = ItemTables(branch());
   TImportVoucher imp;
   EXPECT_FALSE(imp.Item_Log_Changes_Import(branch().ado(), package));
@@ -249,8 +257,38 @@ TEST_P(ItemChangeSlices, AChangeTheDatabaseRefusesIsSaidByItsRecord) {
                                  "taken before it stay."),
             std::string::npos)
       << sliced.ErrorMsg;
+  // A slice before it kept D1, noted so that no later download says it again: said now.
+  EXPECT_NE(sliced.ErrorMsg.find(kD1Kept), std::string::npos) << sliced.ErrorMsg;
+  UnitsOfN1Again();
+  TImportVoucher rest;
+  ASSERT_TRUE(rest.Item_Log_Changes_Import(branch().ado(), package)) << rest.ErrorMsg;
+  EXPECT_EQ(rest.Notice, "");
+  ExpectTheMonthTaken();
   EXPECT_EQ(branch().rows("SELECT Price FROM Items_units WHERE Item_id = 'A1'"), "3\n") << "an earlier slice's change";
   ExpectBooksBalance(branch().conn());
+}
+
+// All items data refused in a later slice (the branch's own rule on N1's unit) keeps the
+// slices before it and says with the refusal what they kept (D1, deleted at the main stock);
+// taken again, it completes without saying it twice.
+TEST_P(ItemChangeSlices, AllItemsDataRefusedInALaterSliceSaysWhatTheSlicesBeforeKept) {
+  NoUnitOfN1();
+  TExpVoucher exp;
+  int t = 0, d = 0;
+  const std::string all = exp.Items_Export_Rec_gen(main().ado(), t, d);
+  db::SetSliceRows(4);
+  TImportVoucher imp;
+  EXPECT_FALSE(imp.Items_Data_Import_All(branch().ado(), all));
+  EXPECT_NE(imp.ErrorMsg.find("so the download stopped part way; what was written before stays. Download all items "
+                              "data again to complete it."),
+            std::string::npos)
+      << imp.ErrorMsg;
+  EXPECT_NE(imp.ErrorMsg.find(kD1Kept), std::string::npos) << imp.ErrorMsg;
+  UnitsOfN1Again();
+  TImportVoucher again;
+  ASSERT_TRUE(again.Items_Data_Import_All(branch().ado(), all)) << again.ErrorMsg;
+  EXPECT_EQ(again.Notice, "");
+  ExpectTheMonthTaken();
 }
 
 // All items data taken by another user between two slices moves the position: the changes,

@@ -305,7 +305,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   auto refusedByDb = [&](const std::string& dbText) {
     ErrorDetail = text::Excerpt(dbText);
     log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + ErrorDetail);
-    return failed(text::DatabaseRefused(text::Quote(tn), partWay));
+    return failed(text::DatabaseRefused(tn, partWay));
   };
   std::unique_lock<std::mutex> one(downloading);
   // What the caller did before is kept, as the slices would keep it; the checks read with no

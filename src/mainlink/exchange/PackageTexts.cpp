@@ -1,6 +1,7 @@
 #include "mainlink/exchange/PackageTexts.h"
 
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/MasterReferences.h"
 
 #include <algorithm>
 #include <cctype>
@@ -377,8 +378,23 @@ std::string DatabaseRefused(const std::string& table, bool partWay) {
   const TTextPair end = Outcome(partWay);
   if (table.empty())
     return LangText("لم تقبل قاعدة البيانات الحزمة" + end.arabic, "The database did not take the package" + end.english);
-  return LangText("لم تقبل قاعدة البيانات بيانات " + table + " في الحزمة" + end.arabic,
-                  "The database did not take the " + table + " data of the package" + end.english);
+  // The part of the package in the user's words: its kind, or its table's title.
+  struct Words {
+    const char* part;
+    const char *arabic, *english;
+  };
+  static const Words words[] = {{"Item_Log_Changes_Export", "تعديلات الأصناف", "item changes"},
+                                {"Item_Stock_Log_Changes_Export", "تعديلات الأرصدة", "stock changes"},
+                                {"LUnit", "الوحدات", "units"},
+                                {"IGroups", "مجموعات الأصناف", "item groups"},
+                                {"Items_Barcode", "باركود الأصناف", "item barcodes"},
+                                {"Stores", "المخازن", "stores"}};
+  TTextPair what{"«" + Quote(table) + "»", "'" + Quote(table) + "'"};
+  if (const std::optional<schema::TableTitle> title = schema::TitleOf(table)) what = {title->arabic, title->english};
+  for (const Words& w : words)
+    if (db::SameName(w.part, table)) what = {w.arabic, w.english};
+  return LangText("لم تقبل قاعدة البيانات بيانات " + what.arabic + " في الحزمة" + end.arabic,
+                  "The database did not take the " + what.english + " data of the package" + end.english);
 }
 
 std::string ChangeNotTaken(const std::string& table, const std::vector<std::string>& key, int row) {

@@ -84,7 +84,8 @@ TTextPair DownloadAllItemsFirst();
 // A column as a user reads it ("English name"), the column's own name when it has no caption.
 std::string FieldCaption(const std::string& column);
 // The database did not take a row of the package's `table` (of the package, when no table
-// is named); its own words go to the log. partWay: the package was being written a slice
+// is named), said by what the part holds (its table's title), never by the table's name; its
+// own words go to the log. partWay: the package was being written a slice
 // at a time and stopped after some slices went in, which stay; downloading it again
 // completes it.
 std::string DatabaseRefused(const std::string& table, bool partWay = false);

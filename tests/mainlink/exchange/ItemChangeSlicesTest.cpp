@@ -279,8 +279,9 @@ TEST_P(ItemChangeSlices, AllItemsDataRefusedInALaterSliceSaysWhatTheSlicesBefore
   db::SetSliceRows(4);
   TImportVoucher imp;
   EXPECT_FALSE(imp.Items_Data_Import_All(branch().ado(), all));
-  EXPECT_NE(imp.ErrorMsg.find("so the download stopped part way; what was written before stays. Download all items "
-                              "data again to complete it."),
+  EXPECT_NE(imp.ErrorMsg.find("The database did not take the item units data of the package, so the download "
+                              "stopped part way; what was written before stays. Download all items data again to "
+                              "complete it."),
             std::string::npos)
       << imp.ErrorMsg;
   EXPECT_NE(imp.ErrorMsg.find(kD1Kept), std::string::npos) << imp.ErrorMsg;

@@ -65,8 +65,11 @@ TSaleLineNet SaleLineNetOf(const db::Dataset& l, Currency Qty, Currency Price, C
   // A postponed sale's line has taken nothing yet: it costs what it will take.
   const bool left = FieldAsInt(l.FieldByName("Trans_type"), true) != 11;
   Currency kept;
-  if (documents::KeptLineCost(l, left && SaleLineMovesChange(l), FieldAsCurr(l.FieldByName("Cost"), true), PurchaseCost,
-                              kept))
+  // The stored profit was earned at the stored price less its discounts (an older version's
+  // Cost column held the purchase cost, not that net).
+  Currency storedNet = FieldAsCurr(l.FieldByName("Price"), true) - FieldAsCurr(l.FieldByName("Disc_a"), true);
+  if (const db::Field* second = l.FindField("Disc_a_2")) storedNet -= FieldAsCurr(*second, true);
+  if (documents::KeptLineCost(l, left && SaleLineMovesChange(l), storedNet, PurchaseCost, kept))
     net.Profit = net.Cost.mul(Qty, db::Rounding::HalfEven) - kept;
   return net;
 }

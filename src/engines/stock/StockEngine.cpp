@@ -96,11 +96,15 @@ std::string BaseUnitName(TTStock& e, const std::string& item) {
   return u.ok && !u.rows.empty() && !u.rows[0][0].isNull() ? u.rows[0][0].AsString() : std::string();
 }
 
-// "2 " before an empty unit name reads "2 and"; no double space is left.
+// "2 " before an empty unit name reads "2 and", "2:" or "2."; no double space is left, nor a
+// space before a colon or a full stop.
 std::string Tidy(const std::string& text) {
   std::string tidy;
-  for (char ch : text)
-    if (!(ch == ' ' && !tidy.empty() && tidy.back() == ' ')) tidy += ch;
+  for (char ch : text) {
+    if (ch == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+    if ((ch == ':' || ch == '.') && !tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    tidy += ch;
+  }
   return tidy;
 }
 

@@ -2,7 +2,7 @@
 // the import of a 10,000-line collector file (<= 5 s), the conversion of 10,000 lines
 // (<= 5 s) and opening the filtered lines of a 20,000-line stocktaking (<= 300 ms), each
 // a whole unit of work with its commit. A 100,000-line collector file read while a till
-// saves between its slices (SQLite): every save answered at once. On SQLite and on PostgreSQL (when KESTRUM_PG_DSN is set), with every core
+// saves every 100 ms on its own thread (SQLite): every save answered within the answer limit. On SQLite and on PostgreSQL (when KESTRUM_PG_DSN is set), with every core
 // of the machine kept busy by spinning threads: the screen opened on the 316,000-line sheet
 // of a whole store, its grid and totals shown, and its Refresh (each within the answer limit
 // of 5 s; target <= 2 s; the totals valued a run of items on each of four connections), a count saved on one of its lines with the totals after it
@@ -331,8 +331,9 @@ void ResumedAdapt(benchmark::State& state, db::Kind kind) {
 }
 
 // A collector's file of 100,000 lines read into a sheet while a till saves (SQLite, whose
-// writers take one lock): the till saves at every pause between two slices, as its waiting
-// save would be let in there, and each save is answered at once.
+// writers take one lock): a till on its own thread saves every 100 ms for as long as the
+// import runs, each save a committed unit under the answer limit of 5 s, whenever it comes
+// (while the file is read and placed, inside a slice or between two), and none is refused.
 void ImportBesideTill(benchmark::State& state) {
   std::string text;
   for (int i = 1; i <= 100000; ++i) text += "I" + std::string(6 - std::to_string(i).size(), '0') + std::to_string(i) + ",3\n";
@@ -342,19 +343,27 @@ void ImportBesideTill(benchmark::State& state) {
     Fixture fx(100000);
     stocktest::StockSession till(*fx.database);
     state.ResumeTiming();
+    std::atomic<bool> done{false};
     int saves = 0, refusedSaves = 0;
     long long longestMs = 0;
-    db::SetBetweenSlicesHook([&] {
+    std::string refusal;
+    std::thread cashier([&] {
       db::ScopedAnswerLimit limit(std::chrono::seconds(5));
-      const auto t = std::chrono::steady_clock::now();
-      bool ok = static_cast<bool>(
-          till.conn().exec("UPDATE Stores SET Store_nameE = ? WHERE Store_id = 1", {"Main " + std::to_string(saves)}));
-      ok = ok && till.conn().commit();
-      if (!ok && till.conn().inUnitOfWork()) till.conn().rollback();
-      longestMs = std::max<long long>(
-          longestMs, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
-      ++saves;
-      if (!ok) ++refusedSaves;
+      while (!done.load()) {
+        const auto t = std::chrono::steady_clock::now();
+        bool ok = static_cast<bool>(
+            till.conn().exec("UPDATE Stores SET Store_nameE = ? WHERE Store_id = 1", {"Main " + std::to_string(saves)}));
+        ok = ok && till.conn().commit();
+        if (!ok) {
+          if (refusal.empty()) refusal = till.conn().lastError();
+          if (till.conn().inUnitOfWork()) till.conn().rollback();
+        }
+        longestMs = std::max<long long>(
+            longestMs, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t).count());
+        ++saves;
+        if (!ok) ++refusedSaves;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
     });
     TStocktakingImportResult r;
     Timed(state, [&] {
@@ -365,12 +374,13 @@ void ImportBesideTill(benchmark::State& state) {
       });
       return r.Ok;
     });
-    db::SetBetweenSlicesHook(nullptr);
+    done = true;
+    cashier.join();
     if (!r.Ok) state.SetLabel(r.Error);
     state.counters["saves"] = saves;
     state.counters["saves_refused"] = refusedSaves;
     state.counters["save_longest_ms"] = static_cast<double>(longestMs);
-    if (refusedSaves > 0) state.SkipWithError("a till's save was refused beside the import");
+    if (refusedSaves > 0) state.SkipWithError(("a till's save was refused beside the import: " + refusal).c_str());
   }
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ItemSearch.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/KeptLineCost.h"
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/LineNames.h"
@@ -55,6 +56,12 @@ db::Dataset& editedLine(TDocumentScreen& s) {
   db::Dataset& l = s.Lines();
   if (!l.IsEditing()) l.Edit();
   return l;
+}
+
+// A save of a stored line that keeps its sale and stock row: its stock moves by the change
+// of its quantity alone.
+bool movesChange(const db::Dataset& l) {
+  return documents::KeepsStored(l, {"Trans_type", "Cashier_id"}) && documents::KeepsStockRow(l);
 }
 
 }  // namespace
@@ -503,9 +510,18 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   if (conn && conn->Db() &&
       (keptPrices_.Current(*conn->Db(), savedLine(l)) || keptPrices_.Read(*conn->Db(), savedLine(l))))
     cost = keptPrices_.Stored().LineCost;
-  l.FieldByName("Cost").setAsCurrency(cost.Unit);
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty));
-  l.FieldByName("Profit").setAsCurrency(cost.ProfitOf(qty, price - discA));
+  // A saved line whose save moves only its change keeps what its stock cost when it left.
+  Currency kept;
+  if (documents::KeptLineCost(l, movesChange(l),
+                              FieldAsCurr(l.FieldByName("Price"), true) - FieldAsCurr(l.FieldByName("Disc_a"), true),
+                              cost, kept)) {
+    l.FieldByName("Cost").setAsCurrency(kept.div(qty));
+    l.FieldByName("Profit").setAsCurrency((price - discA).mul(qty, db::Rounding::HalfEven) - kept);
+  } else {
+    l.FieldByName("Cost").setAsCurrency(cost.Unit);
+    l.FieldByName("Profit").setAsCurrency(cost.ProfitOf(qty, price - discA));
+  }
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
   l.FieldByName("Cashier_id").setValue(Header().FieldByName("Cashier_id").AsValue());
 }
@@ -516,7 +532,7 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
   // A save that keeps the line's batch row and month moves only the change of its quantity,
   // in the Apply call: a kit's parts that left stay with the line at what they cost when
   // they left, whatever a new price or quantity.
-  const bool difference = documents::KeepsStored(l, {"Trans_type", "Cashier_id"}) && documents::KeepsStockRow(l);
+  const bool difference = movesChange(l);
   const Currency q = documents::PostedChange(l, "Qty_out", old, difference);
   const TStockLine line = StockLineOf(l, true, old);
   if (!q.isZero()) {

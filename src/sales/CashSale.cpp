@@ -238,8 +238,8 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   sales::PriceSaleLineVat(l);
   // Cost and profit as every sale line keeps them: the net unit price (the cash invoice has
   // no second discount) and what it earns over the batch's cost.
-  const sales::TSaleLineNet net = sales::SaleLineNet(
-      qty, price, discA, Currency{},
+  const sales::TSaleLineNet net = sales::SaleLineNetOf(
+      l, qty, price, discA, Currency{},
       sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
                               FieldInt(Header().FieldByName("Store_id")), qty));

@@ -11,6 +11,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/KeptLineCost.h"
 #include "frame/documents/PostingDifference.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -54,6 +55,25 @@ TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency
   return {cost, PurchaseCost.ProfitOf(Qty, cost)};
 }
 
+bool SaleLineMovesChange(const db::Dataset& l) {
+  return documents::KeepsStored(l, {"Trans_type"}) && documents::KeepsStockRow(l);
+}
+
+TSaleLineNet SaleLineNetOf(const db::Dataset& l, Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2,
+                           const TUnitCost& PurchaseCost) {
+  TSaleLineNet net = SaleLineNet(Qty, Price, Disc_a, Disc_a_2, PurchaseCost);
+  // A postponed sale's line has taken nothing yet: it costs what it will take.
+  const bool left = FieldAsInt(l.FieldByName("Trans_type"), true) != 11;
+  Currency kept;
+  // The stored profit was earned at the stored price less its discounts (an older version's
+  // Cost column held the purchase cost, not that net).
+  Currency storedNet = FieldAsCurr(l.FieldByName("Price"), true) - FieldAsCurr(l.FieldByName("Disc_a"), true);
+  if (const db::Field* second = l.FindField("Disc_a_2")) storedNet -= FieldAsCurr(*second, true);
+  if (documents::KeptLineCost(l, left && SaleLineMovesChange(l), storedNet, PurchaseCost, kept))
+    net.Profit = net.Cost.mul(Qty, db::Rounding::HalfEven) - kept;
+  return net;
+}
+
 TUnitCost TakenPurchaseCost(const TStockLine& Line, const std::string& Item_id, int Unit_id, int Batch_id,
                             int Exp_date, Currency Leaving) {
   Tx11AdoConnection* conn = SessionConn();
@@ -95,7 +115,7 @@ void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   // A postponed sale (type 11) holds no stock: its lines leave stock together when it is
   // taken back from postponement, and its cancel has nothing to give back.
   if (FieldAsInt(l.FieldByName("Trans_type"), TakeBack) == 11) return;
-  const bool difference = documents::KeepsStored(l, {"Trans_type"}) && documents::KeepsStockRow(l);
+  const bool difference = SaleLineMovesChange(l);
   const Currency q = documents::PostedChange(l, "Qty_out", TakeBack, difference);
   if (q.isZero()) return;
   // A kit's parts move by what the line records of them (the key never changes on edit).

@@ -32,6 +32,17 @@ struct TSaleLineNet {
 };
 TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, const TUnitCost& PurchaseCost);
 
+// A save of a stored sale line that keeps its type and stock row: its stock moves by the
+// change of its quantity alone (PostSaleLineStock).
+bool SaleLineMovesChange(const db::Dataset& Line);
+
+// SaleLineNet of a line being saved with Qty of its unit: a saved line whose stock left and
+// whose save moves only its change keeps what that stock cost then (KeptLineCost,
+// frame/documents/KeptLineCost.h), the units it adds at PurchaseCost; any other line's
+// profit is over PurchaseCost.
+TSaleLineNet SaleLineNetOf(const db::Dataset& Line, Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2,
+                           const TUnitCost& PurchaseCost);
+
 // A sale line's purchase cost once its stock has left, for Leaving of its unit (the quantity
 // with any bonus): a kit's, what its parts took for the line (TakenKitCost, KitCost.h); any
 // other line's, what its batch costs in the unit (UnitPurchaseCost).

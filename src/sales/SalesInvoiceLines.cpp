@@ -413,7 +413,7 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   // The net unit price always takes both discounts off the price. It is derived, not typed:
   // the rule of a typed Cost stays quiet (it would move a second discount into the first).
   const sales::TLinePrice p = linePrice();
-  const sales::TSaleLineNet net = sales::SaleLineNet(qty, p.Price, p.Disc_a, p.Disc_a_2, purchaseCost(l));
+  const sales::TSaleLineNet net = sales::SaleLineNetOf(l, qty, p.Price, p.Disc_a, p.Disc_a_2, purchaseCost(l));
   {
     const TLineGuard hold(lineGuard_);
     l.FieldByName("Cost").setAsCurrency(net.Cost);

@@ -629,6 +629,9 @@ TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {
   const std::string before = tables();
   one->event([&] { f->DeleteDocument(); });
   one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(one->lastMessage(),
+            "What this return brought back of item (A - Aspirin) went into its stock in the store, which now holds 0: "
+            "it has been sold or moved since, so the return cannot give it back.");
   EXPECT_EQ(tables(), before);
   seed->exec("UPDATE Items_stock SET Qty_out = Qty_out - 12 WHERE Item_id = 'A'");
   one->event([&] { f->DeleteDocument(); });

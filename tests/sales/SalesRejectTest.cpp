@@ -666,7 +666,9 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   const std::string before = tables();
   one->event([&] { f->DeleteLine(); });
   one->t->answerLast(ui::mrYes);
-  EXPECT_EQ(one->lastMessage(), "Balance of item (A - Aspirin ) is (0 Box = 0 Piece) disallow operation to be completed. ");
+  EXPECT_EQ(one->lastMessage(),
+            "What this return brought back of item (A - Aspirin) went into its stock in the store, which now holds 0 "
+            "Piece: it has been sold or moved since, so the return cannot give it back.");
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(f->Lines().RecordCount(), 1);
   // Given back to stock, the return is cancelled, and still nothing reaches a ledger.
@@ -676,6 +678,49 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   EXPECT_EQ(paid(23), Currency{});
   EXPECT_EQ(returned(1, 23), Currency{});
   EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
+}
+
+// Invoice 27 sold 5 boxes of batch 7 (expiring 2027-12-31); 2 returned go back into batch 7,
+// and are sold again. Cancelling the return is refused naming batch 7 and the 0 it holds,
+// though the store holds 46 pieces of the item without a batch; nothing of it stays.
+TEST_P(SalesReject, ACancelOfGoodsSoldAgainNamesTheBatchTheyCameBackTo) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Net_cost, "
+             "Amount, Postponed, Deleted, Posted) VALUES (1, 7, 27, ?, 1, 400, 0, 400, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Deleted) VALUES "
+             "(1, 7, 27, 1, 'A', 7, 20271231, 2, 10, ?, 5, 0, 0, 50, 80, 0, 0)",
+             {today});
+  seed->stockRow(1, "A", 7, 20271231, "50", "50");
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 27)) << one->lastMessage();
+  ASSERT_TRUE(line(*one, *f, 1, "2")) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A", 7, 20271231), (stocktest::StockRow{C("70"), C("50"), C("0")}));
+  seed->exec("UPDATE Items_stock SET Qty_out = 70 WHERE Store_id = 1 AND Batch_id = 7");
+  const std::string before = tables();
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    one->event([&] { f->DeleteDocument(); });
+    one->t->answerLast(ui::mrYes);
+    EXPECT_EQ(one->lastMessage(),
+              arabic ? "ما أعاده هذا المرتجع من الصنف (A - صنف A) دخل تشغيلته 7 (تنتهي صلاحيتها 2027-12-31)، وفيها "
+                       "الآن 0 حبة: بيع أو نُقل منها بعد ذلك، فلا يمكن للمرتجع أن يعيده."
+                     : "What this return brought back of item (A - Aspirin) went into its batch 7 (expiring "
+                       "31-12-2027), which now holds 0 Piece: it has been sold or moved since, so the return cannot "
+                       "give it back.");
+    EXPECT_EQ(tables(), before);
+  }
+  one->module->RTL = false;
+  one->t->session().setRtl(false);
+  // Given back to batch 7, the return is cancelled.
+  seed->exec("UPDATE Items_stock SET Qty_out = 50 WHERE Store_id = 1 AND Batch_id = 7");
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(seed->row(1, "A", 7, 20271231), (stocktest::StockRow{C("50"), C("50"), C("0")}));
+  EXPECT_EQ(returned(1, 27), Currency{});
 }
 
 TEST_P(SalesReject, AddNeedsLinesAndTheInvoiceIsFixedOnceLinesExist) {

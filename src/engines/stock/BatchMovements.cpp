@@ -1,6 +1,7 @@
 // Add, take out and reserve on batch rows, the kit rules, and the balance query.
 #include "engines/stock/BatchCost.h"
 #include "engines/stock/KitBalance.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
@@ -69,8 +70,12 @@ bool TTStock::addImpl(int store, const std::string& item, int batch, int exp, in
     if (r.affected == 0) {
       Currency before;
       stockdb::RowBalance(c, store, leaf, batch, exp, before);
-      ErrorMsg = kAddPrefix + (w == Wording::Full ? TStockText::BalanceRefusal(*this, leaf, before)
-                                                  : TStockText::BalanceTemplate() + before.toString());
+      // A return's line gives back what it brought: the batch it came back to is named.
+      const TKitLineScope* scope = TKitLineScope::Current();
+      ErrorMsg = kAddPrefix + (w != Wording::Full ? TStockText::BalanceTemplate() + before.toString()
+                               : scope && scope->HasSource && depth == 0
+                                   ? TStockText::ReturnedGoodsGone(*this, leaf, batch, exp, before)
+                                   : TStockText::BalanceRefusal(*this, leaf, before));
       return false;
     }
   }

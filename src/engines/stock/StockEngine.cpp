@@ -96,11 +96,15 @@ std::string BaseUnitName(TTStock& e, const std::string& item) {
   return u.ok && !u.rows.empty() && !u.rows[0][0].isNull() ? u.rows[0][0].AsString() : std::string();
 }
 
-// "2 " before an empty unit name reads "2 and"; no double space is left.
+// "2 " before an empty unit name reads "2 and", "2:" or "2."; no double space is left, nor a
+// space before a colon or a full stop.
 std::string Tidy(const std::string& text) {
   std::string tidy;
-  for (char ch : text)
-    if (!(ch == ' ' && !tidy.empty() && tidy.back() == ' ')) tidy += ch;
+  for (char ch : text) {
+    if (ch == ' ' && !tidy.empty() && tidy.back() == ' ') continue;
+    if ((ch == ':' || ch == '.') && !tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    tidy += ch;
+  }
   return tidy;
 }
 
@@ -115,15 +119,39 @@ std::string TStockText::KitPartShort(TTStock& e, const std::string& kit, const s
       Fill(t, {part, stockdb::ItemName(e.Db(), part), kit, need.toString(), BaseUnitName(e, part), held.toString()}));
 }
 
+namespace {
+// The batch a return's goods came back to, as its text names it.
+std::string ReturnedBatch(int batch, int exp) {
+  std::string where = batch != 0 ? std::to_string(batch) : TStockText::Pick("بلا رقم", "with no number");
+  if (exp != 0) where += TStockText::Fill(TStockText::Pick(" (تنتهي صلاحيتها @1)", " (expiring @1)"), {IntDateToStr(exp)});
+  return where;
+}
+}  // namespace
+
 std::string TStockText::ReturnedPartsGone(TTStock& e, const std::string& part, int batch, int exp, Currency held) {
-  std::string where = batch != 0 ? std::to_string(batch) : Pick("بلا رقم", "with no number");
-  if (exp != 0) where += Fill(Pick(" (تنتهي صلاحيتها @1)", " (expiring @1)"), {IntDateToStr(exp)});
   const std::string t =
       Pick("المكونات التي أعادها هذا المرتجع من الصنف (@1 - @2) دخلت تشغيلته @3، وفيها الآن @4 @5: بيعت أو نُقلت "
            "منها بعد ذلك، فلا يمكن إلغاء المرتجع.",
            "The parts this return brought back of item (@1 - @2) went into its batch @3, which now holds @4 @5: "
            "they have been sold or moved since, so the return cannot be cancelled.");
-  return Tidy(Fill(t, {part, stockdb::ItemName(e.Db(), part), where, held.toString(), BaseUnitName(e, part)}));
+  return Tidy(
+      Fill(t, {part, stockdb::ItemName(e.Db(), part), ReturnedBatch(batch, exp), held.toString(), BaseUnitName(e, part)}));
+}
+
+std::string TStockText::ReturnedGoodsGone(TTStock& e, const std::string& item, int batch, int exp, Currency held) {
+  // An item kept without batches has one row in the store: its stock.
+  const bool batched = batch != 0 || exp != 0;
+  const std::string t =
+      batched ? Pick("ما أعاده هذا المرتجع من الصنف (@1 - @2) دخل تشغيلته @3، وفيها الآن @4 @5: بيع أو نُقل منها بعد "
+                     "ذلك، فلا يمكن للمرتجع أن يعيده.",
+                     "What this return brought back of item (@1 - @2) went into its batch @3, which now holds @4 @5: it "
+                     "has been sold or moved since, so the return cannot give it back.")
+              : Pick("ما أعاده هذا المرتجع من الصنف (@1 - @2) دخل رصيده في المستودع، وفيه الآن @4 @5: بيع أو نُقل بعد "
+                     "ذلك، فلا يمكن للمرتجع أن يعيده.",
+                     "What this return brought back of item (@1 - @2) went into its stock in the store, which now "
+                     "holds @4 @5: it has been sold or moved since, so the return cannot give it back.");
+  return Tidy(
+      Fill(t, {item, stockdb::ItemName(e.Db(), item), ReturnedBatch(batch, exp), held.toString(), BaseUnitName(e, item)}));
 }
 
 std::string TStockText::Fill(const std::string& t, const std::vector<std::string>& with) {

@@ -72,6 +72,8 @@ struct TStockText {
   // to, which no longer holds them (sold or moved since): the part, that batch and what it
   // holds (base units).
   static std::string ReturnedPartsGone(TTStock& e, const std::string& part, int batch, int exp, Currency held);
+  // The same for a return's line of a plain item: the goods it brought back.
+  static std::string ReturnedGoodsGone(TTStock& e, const std::string& item, int batch, int exp, Currency held);
   static std::string BadStore(const std::string& store);
   static std::string DbFailure(const std::string& prefix, const db::Connection& c);
   // The template with @1 .. @9 replaced by the values in order, in one pass: a value that

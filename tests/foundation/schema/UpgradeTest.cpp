@@ -81,6 +81,9 @@ const ListIndex kListIndexes[] = {
     {"Purchase_b", "Purchase_b_Key_2", "store_id, trans_id, trans_type, item_id, unit_id", ""},
     {"Trans_pos_a", "Trans_pos_a_Key_14", "cashier_id, trans_type, trans_id", ""},
     {"Stock_b", "Stock_b_Key_4", "store_id, trans_id, item_id, batch_id, exp_date, unit_id", ""},
+    {"Purchase_Offers_a", "Purchase_Offers_a_Key_8", "trans_id", ""},
+    {"Purchase_Offer_Collect_a", "Purchase_Offer_Collect_a_Key_3", "trans_id", ""},
+    {"Imported_Data_a", "Imported_Data_a_Key_5", "trans_id", ""},
 };
 
 std::string Lower(std::string s) {

@@ -1069,6 +1069,8 @@ CREATE INDEX Imported_Data_a_Key_1 ON Imported_Data_a (Trans_date);
 CREATE INDEX Imported_Data_a_Key_2 ON Imported_Data_a (Invoice_id);
 CREATE INDEX Imported_Data_a_Key_3 ON Imported_Data_a (User_id);
 CREATE INDEX Imported_Data_a_Key_4 ON Imported_Data_a (Trans_id);
+-- The imported lists' screen reads its list by windows of the live lists in number order.
+CREATE INDEX Imported_Data_a_Key_5 ON Imported_Data_a (Trans_id) WHERE Deleted = 0;
 
 -- Item codes here are as wide as Items.Item_id: a branch may send any item it has.
 CREATE TABLE Imported_Data_b ( -- title: أصناف قوائم النواقص المستوردة | imported lacking list lines
@@ -1159,6 +1161,8 @@ CREATE INDEX Purchase_Offers_a_Key_5 ON Purchase_Offers_a (Invoice_id);
 CREATE INDEX Purchase_Offers_a_Key_6 ON Purchase_Offers_a (P_Offer_Req_ID);
 -- The offers not yet made into orders: their search and the offer-to-order list.
 CREATE INDEX Purchase_Offers_a_Key_7 ON Purchase_Offers_a (Trans_id) WHERE Deleted = 0 AND Posted = 0;
+-- The offers' screen reads its list by windows of the live offers in number order.
+CREATE INDEX Purchase_Offers_a_Key_8 ON Purchase_Offers_a (Trans_id) WHERE Deleted = 0;
 
 CREATE TABLE Purchase_Offers_b ( -- title: أصناف عروض الموردين | vendor offer lines
   Trans_id INTEGER NOT NULL,
@@ -1192,6 +1196,8 @@ CREATE TABLE Purchase_Offer_Collect_a ( -- title: تجميعات العروض | 
 );
 CREATE INDEX Purchase_Offer_Collect_a_Key_1 ON Purchase_Offer_Collect_a (Trans_date);
 CREATE INDEX Purchase_Offer_Collect_a_Key_2 ON Purchase_Offer_Collect_a (Trans_id);
+-- The collections' screen reads its list by windows of the live collections in number order.
+CREATE INDEX Purchase_Offer_Collect_a_Key_3 ON Purchase_Offer_Collect_a (Trans_id) WHERE Deleted = 0;
 
 CREATE TABLE Purchase_Offer_Collect_b ( -- title: أصناف تجميعات العروض | offer collection lines
   Trans_id INTEGER NOT NULL,

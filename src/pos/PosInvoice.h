@@ -132,6 +132,8 @@ class TPosInvoice : public TDocumentScreen {
   void checkLineLocks(bool editing);
   // The sale is paid, or part of it was paid or returned: its lines no longer change.
   bool linesClosed() const;
+  // Cash or card typed over the stored sale and not saved yet.
+  bool tenderTyped() const;
   void itemEntered(db::Field& f);
   void unitEntered(db::Field& f);
   void discountRule(bool fromPercent);

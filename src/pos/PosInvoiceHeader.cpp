@@ -99,6 +99,17 @@ void TPosInvoice::buildHeader() {
   edtCash_ = &AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90);
   edtCard_ = &AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90);
   edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
+  // Enter in a tender box saves the tender as F12 does: the sale is paid and the till moves
+  // on, or the save says what is still missing.
+  auto tenderEnter = [this](ui::KeyEvent& k) {
+    if (k.key != "Enter" || k.shift || k.ctrl || k.alt) return;
+    k.handled = true;
+    SaveInvoice();
+  };
+  for (ui::DBEdit* box : {edtCash_, edtCard_}) {
+    box->Keys = {"Enter"};
+    box->OnKeyDown = tenderEnter;
+  }
   buildTotals();
   add<ui::Label>("lblItemNameCaption", &p).Caption = ui::BiStr("الصنف", "Item");
   lblItemName_ = &add<ui::Label>("lblItemName", &p);

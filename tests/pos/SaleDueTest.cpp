@@ -1,6 +1,7 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
 // table of the ways a sale is settled or left due (nothing paid, a short tender saved by F12,
-// the Save button or Print, a whole tender and Print, cash and
+// the Save button, Enter or Print, a whole tender by Enter or Print, a tender typed and a scan
+// before it is saved, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid after its return, a sale paid on a later day, rows an older version wrote), each
 // read at the till's opening, the end of day, the unpaid list, the return and the books (box,
@@ -123,7 +124,7 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
   }
   // Types a tender into the boxes and saves it, as the cashier does: with F12, the Save
   // button, or Print (pressed again when it warns that the sale is not paid).
-  enum class SaveBy { F12, Save, Print };
+  enum class SaveBy { F12, Save, Enter, Print };
   void tender(int pos, TPosInvoice& f, const char* cash, const char* card, SaveBy by = SaveBy::F12) {
     ui::testing::TestSession& t = *at(pos).t;
     if (*cash) {
@@ -135,6 +136,7 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     switch (by) {
       case SaveBy::F12: ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok()); break;
       case SaveBy::Save: ASSERT_TRUE(t.click(f, "btnSave_db1").ok()); break;
+      case SaveBy::Enter: ASSERT_TRUE(t.key(f, "xAmount_Cash", "Enter").ok()); break;
       case SaveBy::Print:
         ASSERT_TRUE(t.key(f, "xAmount_Cash", "F10").ok());
         if (f.WarningShown()) {
@@ -247,7 +249,7 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, TenderSave, TenderPrint, F11, F9, F11AfterReturn };
+  enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, F11, F9, F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -269,6 +271,23 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
        C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
+      {"short cash, Enter", 1, Pay::TenderEnter, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
+       C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      {"change given, Enter", 1, Pay::TenderEnter, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"),
+       C("3.35"), ""},
+      // A tender typed and not saved, then the next scan: the line is not taken, nothing is
+      // saved, and the sale is due as it was (the scan neither saves the tender unsaid nor
+      // meets a sale the typing makes look paid).
+      {"short cash typed, then a scan", 1, Pay::TenderThenScan, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
+       C("3.35"), C("0"), C("0"),
+       "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
+       "taken."},
+      {"whole cash typed, then a scan", 1, Pay::TenderThenScan, "5", "", 0, {}, false, "", C("0"), C("0"), C("0"),
+       C("3.35"), C("0"), C("0"),
+       "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
+       "taken."},
       // Print warns first; pressed again it saves the short tender and says so, printing nothing.
       {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
        C("1"),
@@ -337,7 +356,12 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       case Pay::F11AfterReturn: break;
       case Pay::Tender: tender(c.till, *f, c.cash, c.card); break;
       case Pay::TenderSave: tender(c.till, *f, c.cash, c.card, SaveBy::Save); break;
+      case Pay::TenderEnter: tender(c.till, *f, c.cash, c.card, SaveBy::Enter); break;
       case Pay::TenderPrint: tender(c.till, *f, c.cash, c.card, SaveBy::Print); break;
+      case Pay::TenderThenScan:
+        ASSERT_TRUE(t.setText(*f, "xAmount_Cash", c.cash).ok());
+        EXPECT_FALSE(at(c.till).addLine(*f, "T01", "1", "1.25"));
+        break;
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
     }

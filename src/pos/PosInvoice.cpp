@@ -312,8 +312,13 @@ bool TPosInvoice::paidAsStored() const {
   return h.Active() && !h.IsEmpty() && pos::SalePaid(pos::SaleMoneyOf(h, true));
 }
 
+bool TPosInvoice::settledAsStored() const {
+  return HasDocument() && !pos::SaleOwes(pos::SaleMoneyOf(Header(), true)) && HasLines(CurrentKey());
+}
+
 bool TPosInvoice::SaleInProgress() const {
-  return HasDocument() && !paidAsStored() && !IsDeleted() && HasLines(CurrentKey());
+  // Something is still due, as stored: a sale whose lines charge nothing is settled too.
+  return HasDocument() && !IsDeleted() && pos::SaleOwes(pos::SaleMoneyOf(Header(), true)) && HasLines(CurrentKey());
 }
 
 void TPosInvoice::askLeavingSale(const std::string& question, std::function<void(TPosInvoice&)> then) {
@@ -528,7 +533,7 @@ void TPosInvoice::PrintButton() {
     afterPaidSave(true);
     return;
   }
-  if (paidAsStored()) {
+  if (settledAsStored()) {
     PrintReceipt();
     return;
   }

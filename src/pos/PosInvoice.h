@@ -154,6 +154,9 @@ class TPosInvoice : public TDocumentScreen {
   void escapeKey(ui::KeyEvent& k);
   // Paid as stored: a tender typed and not saved yet pays nothing.
   bool paidAsStored() const;
+  // The stored sale has lines and nothing due: paid, covered by its returns, or charging
+  // nothing (lines sold at 0). Such a sale is done with, as the unpaid lists read it.
+  bool settledAsStored() const;
   // Something typed and not saved: a header edit, a line changed or typed, a refused scan.
   bool typingInProgress() const;
   // Gives up what is typed and not saved (the header's edit, the line's) and leaves the

@@ -418,7 +418,7 @@ void TPosInvoice::DocumentChanged() {
   // The stored lines: the line list may not have followed the header yet. After a save the
   // totals the save was given know them.
   const bool hasLines = HasDocument() && (HeaderJustSaved() ? LineTotals().Any : HasLines(CurrentKey()));
-  lblNotPaid_->Visible = !paid && hasLines;
+  lblNotPaid_->Visible = hasLines && pos::SaleOwes(pos::SaleMoneyOf(Header()));
   // Money is taken only for an invoice with lines and a net to pay.
   const bool payable = hasLines && FieldMoney(Header().FieldByName("Net_cost")) > Currency{};
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;

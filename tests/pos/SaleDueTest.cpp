@@ -533,6 +533,35 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
   booksCheck.Expect();
 }
 
+
+// A sale whose lines charge nothing (T01 given at 0) has nothing due: the till reads it
+// settled as the unpaid lists do. F11 takes no money for it; New leaves it without a
+// question, and it is named nowhere.
+TEST_P(Settled, ASaleChargingNothingIsSettled) {
+  ui::testing::TestSession& t = *at(1).t;
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  dismiss(t);
+  const int sale = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
+  EXPECT_EQ(stored(sale, 1).Net, Currency{});
+  bool going = true;
+  t.run([&] { going = f->SaleInProgress(); });
+  EXPECT_FALSE(going);
+  EXPECT_FALSE(f->findComponent("Lpaied")->Visible) << "not named \"Not paid\"";
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  EXPECT_TRUE(t.openDialogs().empty()) << at(1).lastMessage();
+  EXPECT_NE(f->CurrentKey().Trans_id, sale) << "the next sale";
+  EXPECT_FALSE(listed(sale, 1));
+  EXPECT_FALSE(namedAtEndOfDay(sale, 1));
+  EXPECT_FALSE(opensOn(sale, 1));
+  EXPECT_EQ(box(1), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), Currency{});
+  booksCheck.Expect();
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),

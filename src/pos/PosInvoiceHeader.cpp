@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -286,10 +287,16 @@ void TPosInvoice::checkReturnsSinceRead(db::Dataset& h) {
   const pos::TSaleMoney typed = pos::SaleMoneyOf(h), read = pos::SaleMoneyOf(h, true);
   if (typed.Cash == read.Cash && typed.Card == read.Card) return;
   const TDocumentKey key = CurrentKey();
-  const auto r = sessionDb().query(
-      "SELECT " + pos::SaleDueSql() + ", AmountRejected FROM Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND "
-      "Trans_id = ? AND Cashier_id = ?",
-      {key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))});
+  const db::Params sale{key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))};
+  const char* where = " FROM Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?";
+  // Read with the sale held to the end of the save: a return at another till that credited
+  // it and has not committed yet is waited for, never read past (the payment's own write
+  // would then land over its credit). SQLite: the unit holds the write lock from its start.
+  db::Connection& c = sessionDb();
+  if (!c.beginUnit() ||
+      (c.kind() == db::Kind::Postgres && !c.lockWithNext(std::string("SELECT Trans_id") + where + " FOR UPDATE", sale)))
+    RaiseError(ui::DatabaseFailureText(c.lastError(), "Trans_pos_a sale held"), this);
+  const auto r = c.query("SELECT " + pos::SaleDueSql() + ", AmountRejected" + where, sale);
   ReadOrFail(r, "Trans_pos_a sale's due", this);
   if (r.empty() || ValueMoney(r.rows[0][1]) == read.Returned) return;
   RaiseError(ReplaceStr(ReplaceStr(LangText("أُرجعت أصناف من الفاتورة @1 في شاشة أخرى بعد عرضها هنا، والمطلوب الآن @2. "

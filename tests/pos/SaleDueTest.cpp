@@ -8,9 +8,11 @@
 // cash vouchers by date), with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DocumentSession.h"
@@ -559,6 +561,40 @@ TEST_P(Settled, ASaleChargingNothingIsSettled) {
   EXPECT_FALSE(opensOn(sale, 1));
   EXPECT_EQ(box(1), Currency{});
   EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), Currency{});
+  booksCheck.Expect();
+}
+
+
+// A return at another till credits the sale while its own till pays it with F11: the return
+// has taken T01 back (1.25) and not committed yet when F11 reads the sale. The payment waits
+// for it and is refused naming what is due now; nothing is charged for the returned T01.
+TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
+  ui::testing::TestSession& t = *at(2).t;
+  TPosInvoice* f = nullptr;
+  const int sale = ringUp(2, f);
+  ASSERT_GT(sale, 0);
+  db::Connection& other = seed->conn();
+  ASSERT_TRUE(other.beginUnit());
+  ASSERT_TRUE(other.exec("UPDATE Trans_pos_a SET AmountRejected = 1.25 WHERE Trans_type = 7 AND Trans_id = ? AND "
+                         "Cashier_id = 2",
+                         {sale})
+                  .ok);
+  bool keyed = false;
+  std::thread paying([&] { keyed = t.key(*f, "G", "F11").ok(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(other.commit());
+  paying.join();
+  EXPECT_TRUE(keyed);
+  EXPECT_EQ(at(2).lastMessage(), "Items of invoice " + std::to_string(sale) +
+                                     " were returned elsewhere since it was shown here; what is due now is 2.10. Press "
+                                     "Escape and pay again. Nothing was saved.");
+  EXPECT_EQ(stored(sale, 2).Cash, Currency{});
+  EXPECT_EQ(box(2), Currency{});
+  // The credit was this test's own stand-in for the return: taken back for the books.
+  seed->exec("UPDATE Trans_pos_a SET AmountRejected = 0 WHERE Trans_type = 7 AND Trans_id = ?", {sale});
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+  closeTill(2, *f);
   booksCheck.Expect();
 }
 

@@ -281,7 +281,7 @@ void TPosInvoice::OpenOnTerminal() {
   text = saleText(text);
   if (unpaid.size() > 1)
     text += LangText(" وغير مسددة أيضاً في نقطة البيع هذه: ", " Also not paid at this till: ") +
-            pos::UnpaidSalesText({unpaid.begin() + 1, unpaid.end()}) + ".";
+            pos::UnpaidSalesText({unpaid.begin() + 1, unpaid.end()}, unpaid) + ".";
   ui::ShowMessage(ui::MsgKind::Warning, text);
 }
 

@@ -598,6 +598,44 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
   booksCheck.Expect();
 }
 
+
+// More sales left due than a list holds (23, the list naming 20): the end of day and the
+// till's opening name the newest and count the rest, so none goes unnamed.
+TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
+  for (int id = 1; id <= 23; ++id) {
+    seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+               "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, ?, ?, 1.25, 1.25, 0, 0, 0, "
+               "0, 0)",
+               {id, yesterday});
+    seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+               "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+               "(1, 7, ?, 1, 1, 'T01', 0, ?, 0, 1, 1, 1, 0, 1, 1.25, 0)",
+               {id, yesterday});
+  }
+  ui::testing::TestSession& t = *at(1).t;
+  TPOSBOXCheckOUT* day = nullptr;
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string named = day->UnpaidText();
+  EXPECT_NE(named.find("invoice 23 of "), std::string::npos) << named;
+  EXPECT_NE(named.find("invoice 4 of "), std::string::npos) << named;
+  EXPECT_EQ(named.find("invoice 3 of "), std::string::npos) << named;
+  EXPECT_NE(named.find("; and 3 more not paid. Pay them at the till or delete their lines."), std::string::npos) << named;
+  at(1).event([&] { day->Close(); });
+  t.clearMessages();
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CurrentKey().Trans_id, 23);
+  const std::string said = at(1).lastMessage();
+  EXPECT_NE(said.find(" Also not paid at this till: invoice 22 of "), std::string::npos) << said;
+  EXPECT_NE(said.find("; and 3 more not paid."), std::string::npos) << said;
+  closeTill(1, *f);
+  booksCheck.Expect();
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),

@@ -500,7 +500,18 @@ void TPosInvoice::fullPayment(const char* field) {
   if (!h.IsEditing()) {
     checkTerminalHeld();
     h.RefreshRecord();
-    if (paidAsStored()) return;
+    if (paidAsStored()) {
+      // Settled since the till read it (its returns at another till cover it): nothing is
+      // taken, and the till goes on to the next sale rather than stay on one closed.
+      const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
+      const std::string text =
+          m.Returned.isZero() ? LangText("الفاتورة @1 مسددة. تبدأ الفاتورة التالية.", "Invoice @1 is paid. The next sale starts.")
+                              : LangText("لا يبقى شيء للدفع في الفاتورة @1: مرتجعاتها تغطيها. تبدأ الفاتورة التالية.",
+                                         "Invoice @1 has nothing left to pay: its returns cover it. The next sale starts.");
+      ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0));
+      StartInvoice();
+      return;
+    }
     h.Edit();
   }
   // What the other way of paying leaves of the sale's due is paid this way: the net less

@@ -636,6 +636,31 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
   booksCheck.Expect();
 }
 
+
+// A sale on its till's screen while another terminal returns all of it: nothing is due any
+// more. F11 then reads the sale as stored, takes no money, says why and goes on to the next
+// sale, where the next scan lands.
+TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWithAtF11) {
+  ui::testing::TestSession& t = *at(2).t;
+  TPosInvoice* f = nullptr;
+  const int sale = ringUp(2, f);
+  ASSERT_GT(sale, 0);
+  EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
+  t.clearMessages();
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_EQ(at(2).lastMessage(), "Invoice " + std::to_string(sale) +
+                                     " has nothing left to pay: its returns cover it. The next sale starts.");
+  dismiss(t);
+  EXPECT_NE(f->CurrentKey().Trans_id, sale);
+  ASSERT_TRUE(at(2).addLine(*f, "T02", "1", "2.10")) << at(2).lastMessage();
+  const pos::TSaleMoney m = stored(sale, 2);
+  EXPECT_EQ(m.Cash, Currency{});
+  EXPECT_EQ(m.Returned, C("3.35"));
+  EXPECT_EQ(box(2), Currency{});
+  closeTill(2, *f);
+  booksCheck.Expect();
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),

@@ -14,6 +14,7 @@
 
 #include "frame/documents/DocumentScreen.h"
 #include "frame/documents/SavedLine.h"
+#include "pos/SaleDue.h"
 #include "pos/TerminalClaims.h"
 
 namespace ui {
@@ -118,6 +119,11 @@ class TPosInvoice : public TDocumentScreen {
   void checkReturnedTerms(const db::Dataset& h);
   // A payment typed over a sale whose returns changed since it was read is refused.
   void checkReturnsSinceRead(db::Dataset& h);
+  // The sale's money as stored now, its row held to the end of the save.
+  pos::TSaleMoney heldSaleMoney();
+  // Refuses a line's save or deletion when a return at another till credited the sale since
+  // the till read it: its lines are closed.
+  void checkNoReturnSinceRead();
   // After a save that left part of the net to pay: says what was paid of what, and what is due.
   void sayShortPayment();
   // After a save: a paid sale goes to the last-sale bar, its receipt printed when print is

@@ -458,6 +458,7 @@ void TPosInvoice::wrapLineEvents() {
   l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
     if (beforeDelete) beforeDelete(ds);
     checkLineLocks(true);
+    checkNoReturnSinceRead();
   };
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
@@ -482,6 +483,7 @@ documents::TSavedLine TPosInvoice::savedLine(const db::Dataset& l) const {
 }
 
 void TPosInvoice::CheckLine(db::Dataset& l) {
+  checkNoReturnSinceRead();
   // The till has no customer: the cash customer's limit applies (-1: none). Its read goes
   // with the item's checks.
   TUniMainModule* m = UniMainModule();

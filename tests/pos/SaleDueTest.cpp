@@ -661,6 +661,48 @@ TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWithAtF11) {
   booksCheck.Expect();
 }
 
+// A sale on its till's screen while another terminal returns T01 of it: its lines are closed
+// as if the till had read the return. The next scan and deleting T02 are refused naming
+// what is due now, nothing is saved, and F11 takes that due.
+TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
+  ui::testing::TestSession& t = *at(2).t;
+  TPosInvoice* f = nullptr;
+  const int sale = ringUp(2, f);
+  ASSERT_GT(sale, 0);
+  EXPECT_EQ(giveBack(1, sale, 2, {1}), Currency{});
+  const std::string refused = "Items of invoice " + std::to_string(sale) +
+                              " were returned elsewhere since it was shown here, so its lines no longer change; what "
+                              "is due now is 2.10 (Full Cash Payment [F11]). Nothing was saved.";
+  t.clearMessages();
+  EXPECT_FALSE(at(2).addLine(*f, "T02", "1", "2.10"));
+  EXPECT_EQ(at(2).lastMessage(), refused);
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+  // T02, the second saved line.
+  ASSERT_TRUE(at(2).event([&] {
+    f->Lines().First();
+    f->Lines().Next();
+  }));
+  ASSERT_EQ(f->Lines().FieldByName("Item_id").AsString(), "T02");
+  EXPECT_TRUE(t.key(*f, "G", "Delete", false, true).ok());
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());  // "This record will be deleted"
+  EXPECT_EQ(at(2).lastMessage(), refused);
+  dismiss(t);
+  pos::TSaleMoney m = stored(sale, 2);
+  EXPECT_EQ(m.Net, C("3.35"));
+  EXPECT_EQ(pos::SaleDue(m), C("2.10"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ? AND Deleted = 0", {sale}),
+            C("2"));
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(2).lastMessage();
+  m = stored(sale, 2);
+  EXPECT_EQ(m.Cash, C("2.10"));
+  EXPECT_EQ(pos::SaleDue(m), Currency{});
+  EXPECT_EQ(box(2), C("2.10"));
+  closeTill(2, *f);
+  booksCheck.Expect();
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),

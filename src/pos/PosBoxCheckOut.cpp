@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -237,7 +238,8 @@ void TPOSBOXCheckOUT::showTotals() {
 void TPOSBOXCheckOUT::showUnpaid() {
   // Their goods are out of stock and their money is not in the box: the day is not closed
   // on them unknowingly.
-  const std::string list = pos::UnpaidSalesText(pos::UnpaidSalesOf(sessionDb(), pos_, 0));
+  const std::vector<pos::TUnpaidSale> unpaid = pos::UnpaidSalesOf(sessionDb(), pos_, 0);
+  const std::string list = pos::UnpaidSalesText(unpaid, unpaid);
   unpaid_->Caption = list.empty() ? ui::BiStr()
                                   : ui::BiStr(LangText("غير مسددة في نقطة البيع هذه: ", "Not paid at this till: ") + list +
                                               LangText(". سددها في شاشة البيع أو احذف أصنافها.",

@@ -281,7 +281,7 @@ void TPosInvoice::OpenOnTerminal() {
   text = saleText(text);
   if (unpaid.size() > 1)
     text += LangText(" وغير مسددة أيضاً في نقطة البيع هذه: ", " Also not paid at this till: ") +
-            pos::UnpaidSalesText({unpaid.begin() + 1, unpaid.end()}) + ".";
+            pos::UnpaidSalesText({unpaid.begin() + 1, unpaid.end()}, unpaid) + ".";
   ui::ShowMessage(ui::MsgKind::Warning, text);
 }
 
@@ -312,8 +312,13 @@ bool TPosInvoice::paidAsStored() const {
   return h.Active() && !h.IsEmpty() && pos::SalePaid(pos::SaleMoneyOf(h, true));
 }
 
+bool TPosInvoice::settledAsStored() const {
+  return HasDocument() && !pos::SaleOwes(pos::SaleMoneyOf(Header(), true)) && HasLines(CurrentKey());
+}
+
 bool TPosInvoice::SaleInProgress() const {
-  return HasDocument() && !paidAsStored() && !IsDeleted() && HasLines(CurrentKey());
+  // Something is still due, as stored: a sale whose lines charge nothing is settled too.
+  return HasDocument() && !IsDeleted() && pos::SaleOwes(pos::SaleMoneyOf(Header(), true)) && HasLines(CurrentKey());
 }
 
 void TPosInvoice::askLeavingSale(const std::string& question, std::function<void(TPosInvoice&)> then) {
@@ -495,7 +500,18 @@ void TPosInvoice::fullPayment(const char* field) {
   if (!h.IsEditing()) {
     checkTerminalHeld();
     h.RefreshRecord();
-    if (paidAsStored()) return;
+    if (paidAsStored()) {
+      // Settled since the till read it (its returns at another till cover it): nothing is
+      // taken, and the till goes on to the next sale rather than stay on one closed.
+      const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
+      const std::string text =
+          m.Returned.isZero() ? LangText("الفاتورة @1 مسددة. تبدأ الفاتورة التالية.", "Invoice @1 is paid. The next sale starts.")
+                              : LangText("لا يبقى شيء للدفع في الفاتورة @1: مرتجعاتها تغطيها. تبدأ الفاتورة التالية.",
+                                         "Invoice @1 has nothing left to pay: its returns cover it. The next sale starts.");
+      ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0));
+      StartInvoice();
+      return;
+    }
     h.Edit();
   }
   // What the other way of paying leaves of the sale's due is paid this way: the net less
@@ -528,7 +544,7 @@ void TPosInvoice::PrintButton() {
     afterPaidSave(true);
     return;
   }
-  if (paidAsStored()) {
+  if (settledAsStored()) {
     PrintReceipt();
     return;
   }

@@ -14,6 +14,7 @@
 
 #include "frame/documents/DocumentScreen.h"
 #include "frame/documents/SavedLine.h"
+#include "pos/SaleDue.h"
 #include "pos/TerminalClaims.h"
 
 namespace ui {
@@ -118,6 +119,11 @@ class TPosInvoice : public TDocumentScreen {
   void checkReturnedTerms(const db::Dataset& h);
   // A payment typed over a sale whose returns changed since it was read is refused.
   void checkReturnsSinceRead(db::Dataset& h);
+  // The sale's money as stored now, its row held to the end of the save.
+  pos::TSaleMoney heldSaleMoney();
+  // Refuses a line's save or deletion when a return at another till credited the sale since
+  // the till read it: its lines are closed.
+  void checkNoReturnSinceRead();
   // After a save that left part of the net to pay: says what was paid of what, and what is due.
   void sayShortPayment();
   // After a save: a paid sale goes to the last-sale bar, its receipt printed when print is
@@ -132,6 +138,8 @@ class TPosInvoice : public TDocumentScreen {
   void checkLineLocks(bool editing);
   // The sale is paid, or part of it was paid or returned: its lines no longer change.
   bool linesClosed() const;
+  // Cash or card typed over the stored sale and not saved yet.
+  bool tenderTyped() const;
   void itemEntered(db::Field& f);
   void unitEntered(db::Field& f);
   void discountRule(bool fromPercent);
@@ -152,6 +160,9 @@ class TPosInvoice : public TDocumentScreen {
   void escapeKey(ui::KeyEvent& k);
   // Paid as stored: a tender typed and not saved yet pays nothing.
   bool paidAsStored() const;
+  // The stored sale has lines and nothing due: paid, covered by its returns, or charging
+  // nothing (lines sold at 0). Such a sale is done with, as the unpaid lists read it.
+  bool settledAsStored() const;
   // Something typed and not saved: a header edit, a line changed or typed, a refused scan.
   bool typingInProgress() const;
   // Gives up what is typed and not saved (the header's edit, the line's) and leaves the

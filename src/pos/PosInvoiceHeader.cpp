@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -99,6 +100,17 @@ void TPosInvoice::buildHeader() {
   edtCash_ = &AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90);
   edtCard_ = &AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90);
   edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
+  // Enter in a tender box saves the tender as F12 does: the sale is paid and the till moves
+  // on, or the save says what is still missing.
+  auto tenderEnter = [this](ui::KeyEvent& k) {
+    if (k.key != "Enter" || k.shift || k.ctrl || k.alt) return;
+    k.handled = true;
+    SaveInvoice();
+  };
+  for (ui::DBEdit* box : {edtCash_, edtCard_}) {
+    box->Keys = {"Enter"};
+    box->OnKeyDown = tenderEnter;
+  }
   buildTotals();
   add<ui::Label>("lblItemNameCaption", &p).Caption = ui::BiStr("الصنف", "Item");
   lblItemName_ = &add<ui::Label>("lblItemName", &p);
@@ -268,25 +280,55 @@ void TPosInvoice::checkReturnedTerms(const db::Dataset& h) {
     RaiseError(Fx.GetItem(16), this);
 }
 
+pos::TSaleMoney TPosInvoice::heldSaleMoney() {
+  const db::Dataset& h = Header();
+  const TDocumentKey key = CurrentKey();
+  const db::Params sale{key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))};
+  const char* where = " FROM Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?";
+  // Read with the sale held to the end of the save: a return at another till that credited
+  // it and has not committed yet is waited for, never read past (this save's own write would
+  // then land over its credit). SQLite: the unit holds the write lock from its start.
+  db::Connection& c = sessionDb();
+  if (!c.beginUnit()) RaiseError(ui::DatabaseFailureText(c.lastError(), "Trans_pos_a sale held"), this);
+  const auto r = c.query("SELECT Items_cost, Net_cost, Amount_Cash, Amount_Credit, AmountRejected" + std::string(where) +
+                             (c.kind() == db::Kind::Postgres ? " FOR UPDATE" : ""),
+                         sale);
+  ReadOrFail(r, "Trans_pos_a sale's money", this);
+  if (r.empty()) return pos::SaleMoneyOf(h, true);
+  const auto& row = r.rows[0];
+  return {ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2]), ValueMoney(row[3]), ValueMoney(row[4])};
+}
+
 void TPosInvoice::checkReturnsSinceRead(db::Dataset& h) {
   // A payment is worked out over what the sale's returns credited; a return at another till
   // since the till read the sale would have it charge what was given back.
   if (h.State() == db::DatasetState::Insert) return;
   const pos::TSaleMoney typed = pos::SaleMoneyOf(h), read = pos::SaleMoneyOf(h, true);
   if (typed.Cash == read.Cash && typed.Card == read.Card) return;
-  const TDocumentKey key = CurrentKey();
-  const auto r = sessionDb().query(
-      "SELECT " + pos::SaleDueSql() + ", AmountRejected FROM Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND "
-      "Trans_id = ? AND Cashier_id = ?",
-      {key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))});
-  ReadOrFail(r, "Trans_pos_a sale's due", this);
-  if (r.empty() || ValueMoney(r.rows[0][1]) == read.Returned) return;
+  const pos::TSaleMoney now = heldSaleMoney();
+  if (now.Returned == read.Returned) return;
   RaiseError(ReplaceStr(ReplaceStr(LangText("أُرجعت أصناف من الفاتورة @1 في شاشة أخرى بعد عرضها هنا، والمطلوب الآن @2. "
                                             "اضغط Escape ثم سدد من جديد؛ لم يُحفظ شيء.",
                                             "Items of invoice @1 were returned elsewhere since it was shown here; "
                                             "what is due now is @2. Press Escape and pay again. Nothing was saved."),
-                                   "@1", std::to_string(key.Trans_id), 0),
-                        "@2", documents::MoneyText(ValueMoney(r.rows[0][0]) > Currency{} ? ValueMoney(r.rows[0][0]) : Currency{}), 0),
+                                   "@1", std::to_string(CurrentKey().Trans_id), 0),
+                        "@2", documents::MoneyText(pos::SaleDueShown(now)), 0),
+             this);
+}
+
+void TPosInvoice::checkNoReturnSinceRead() {
+  // A sale's lines close once goods of it were returned; a return at another till since the
+  // till read the sale closes them too, whatever the screen still shows.
+  if (!HasDocument() || Header().State() == db::DatasetState::Insert) return;
+  const pos::TSaleMoney now = heldSaleMoney();
+  if (now.Returned == pos::SaleMoneyOf(Header(), true).Returned) return;
+  RaiseError(ReplaceStr(ReplaceStr(LangText("أُرجعت أصناف من الفاتورة @1 في شاشة أخرى بعد عرضها هنا، فلا تتغير أصنافها؛ "
+                                            "والمطلوب الآن @2 (دفع نقدي كامل [F11]). لم يُحفظ شيء.",
+                                            "Items of invoice @1 were returned elsewhere since it was shown here, so its "
+                                            "lines no longer change; what is due now is @2 (Full Cash Payment [F11]). "
+                                            "Nothing was saved."),
+                                   "@1", std::to_string(CurrentKey().Trans_id), 0),
+                        "@2", documents::MoneyText(pos::SaleDueShown(now)), 0),
              this);
 }
 
@@ -407,7 +449,7 @@ void TPosInvoice::DocumentChanged() {
   // The stored lines: the line list may not have followed the header yet. After a save the
   // totals the save was given know them.
   const bool hasLines = HasDocument() && (HeaderJustSaved() ? LineTotals().Any : HasLines(CurrentKey()));
-  lblNotPaid_->Visible = !paid && hasLines;
+  lblNotPaid_->Visible = hasLines && pos::SaleOwes(pos::SaleMoneyOf(Header()));
   // Money is taken only for an invoice with lines and a net to pay.
   const bool payable = hasLines && FieldMoney(Header().FieldByName("Net_cost")) > Currency{};
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;

@@ -407,6 +407,13 @@ void TPosInvoice::unitSpace() {
 // ---------------------------------------------------------------------------------------
 // Locks, checks and posting
 
+bool TPosInvoice::tenderTyped() const {
+  const db::Dataset& h = Header();
+  if (!h.Active() || h.IsEmpty() || !h.IsEditing()) return false;
+  const pos::TSaleMoney typed = pos::SaleMoneyOf(h), stored = pos::SaleMoneyOf(h, true);
+  return typed.Cash != stored.Cash || typed.Card != stored.Card;
+}
+
 bool TPosInvoice::linesClosed() const {
   // Once money was taken or goods returned, the lines stay as they were paid and credited:
   // what is left is paying the due.
@@ -418,6 +425,14 @@ bool TPosInvoice::linesClosed() const {
 
 void TPosInvoice::checkLineLocks(bool editing) {
   db::Dataset& l = Lines();
+  // A tender typed and not saved pays nothing yet: a line taken now would save it unsaid
+  // with the line, or meet a sale that only the typing makes look paid.
+  if (tenderTyped())
+    RaiseError(ReplaceStr(LangText("كُتب مبلغ مدفوع للفاتورة @1 ولم يُحفظ: F12 أو Enter يحفظه، وEscape يتركه. لم يؤخذ السطر.",
+                                   "A payment is typed for invoice @1 and not saved: F12 or Enter saves it, Escape gives "
+                                   "it up. The line was not taken."),
+                          "@1", std::to_string(CurrentKey().Trans_id), 0),
+               this);
   if (editing && !l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_in")) > Currency{})
     RaiseError(Fx.GetItem(16), this);
   if (IsPaid()) RaiseError(paidLockText(), this);
@@ -450,6 +465,7 @@ void TPosInvoice::wrapLineEvents() {
   l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
     if (beforeDelete) beforeDelete(ds);
     checkLineLocks(true);
+    checkNoReturnSinceRead();
   };
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
@@ -474,6 +490,7 @@ documents::TSavedLine TPosInvoice::savedLine(const db::Dataset& l) const {
 }
 
 void TPosInvoice::CheckLine(db::Dataset& l) {
+  checkNoReturnSinceRead();
   // The till has no customer: the cash customer's limit applies (-1: none). Its read goes
   // with the item's checks.
   TUniMainModule* m = UniMainModule();

@@ -93,11 +93,12 @@ void TPosInvoice::TakeUpInvoice(const TDocumentKey& key) {
     Tx11AdoConnection* conn = SessionConn();
     if (!conn || !conn->Db()) return;
     std::vector<pos::TUnpaidSale> others;
-    for (const pos::TUnpaidSale& s : pos::UnpaidSalesOf(*conn->Db(), Terminal_id(), m ? m->CurStore_id : 0))
+    const std::vector<pos::TUnpaidSale> unpaid = pos::UnpaidSalesOf(*conn->Db(), Terminal_id(), m ? m->CurStore_id : 0);
+    for (const pos::TUnpaidSale& s : unpaid)
       if (!(s.Store_id == key.Store_id && s.Trans_id == key.Trans_id)) others.push_back(s);
     if (!others.empty())
       ui::ShowMessage(ui::MsgKind::Warning, LangText("غير مسددة أيضاً في نقطة البيع هذه: ", "Also not paid at this till: ") +
-                                                pos::UnpaidSalesText(others) + ".");
+                                                pos::UnpaidSalesText(others, unpaid) + ".");
     return;
   }
   // The taken till had no sale going on: the till opens as it always does.

@@ -1,5 +1,7 @@
 #include "pos/UnpaidSales.h"
 
+#include <cstdint>
+
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SessionDates.h"
@@ -19,15 +21,22 @@ std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_
       "SELECT Store_id, Trans_id, Trans_date, Net_cost, (SELECT COUNT(*) FROM Trans_pos_b WHERE "
       "Trans_pos_b.Trans_id = Trans_pos_a.Trans_id AND Trans_pos_b.Store_id = Trans_pos_a.Store_id AND "
       "Trans_pos_b.Trans_type = Trans_pos_a.Trans_type), " + SaleDueSql() +
-      " FROM Trans_pos_a WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() + " AND Deleted = 0";
+      " FROM Trans_pos_a";
+  std::string where = " WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() + " AND Deleted = 0";
   db::Params params{POS_id};
   if (Store_id > 0) {
-    sql += " AND Store_id = ?";
+    where += " AND Store_id = ?";
     params.emplace_back(Store_id);
   }
-  sql += " ORDER BY Trans_id DESC" + c.dialect().limitClause(Limit);
-  const auto r = c.query(sql, params);
+  const auto r = c.query(sql + where + " ORDER BY Trans_id DESC" + c.dialect().limitClause(Limit), params);
   ReadOrFail(r, "Trans_pos_a unpaid sales of the terminal");
+  // A list that stopped at its limit: how many it left out, counted through the same index.
+  std::int64_t more = 0;
+  if (Limit > 0 && static_cast<int>(r.rows.size()) >= Limit) {
+    const auto n = c.query("SELECT COUNT(*) FROM Trans_pos_a" + where, params);
+    ReadOrFail(n, "Trans_pos_a unpaid sales of the terminal counted");
+    more = ValueInt(n.scalar()) - static_cast<std::int64_t>(r.rows.size());
+  }
   std::vector<TUnpaidSale> out;
   for (const auto& row : r.rows) {
     TUnpaidSale s{static_cast<int>(ValueInt(row[0])), static_cast<int>(ValueInt(row[1])),
@@ -35,6 +44,8 @@ std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_
                   ValueMoney(row[5])};
     if (s.Lines > 0) out.push_back(s);
   }
+  const int total = static_cast<int>(out.size() + (more > 0 ? more : 0));
+  for (TUnpaidSale& s : out) s.Total = total;
   return out;
 }
 
@@ -52,6 +63,14 @@ std::string UnpaidSalesText(const std::vector<TUnpaidSale>& sales) {
     one = ReplaceStr(one, "@4", SessionDateText(s.Trans_date), 0);
     out += (out.empty() ? "" : LangText("؛ ", "; ")) + one;
   }
+  return out;
+}
+
+std::string UnpaidSalesText(const std::vector<TUnpaidSale>& sales, const std::vector<TUnpaidSale>& read) {
+  std::string out = UnpaidSalesText(sales);
+  const int more = read.empty() ? 0 : read.front().Total - static_cast<int>(read.size());
+  if (more > 0)
+    out += ReplaceStr(LangText("؛ و@ فواتير أخرى غير مسددة", "; and @ more not paid"), "@", std::to_string(more), 0);
   return out;
 }
 

@@ -4,7 +4,8 @@
 // saved with F12 says what is missing and keeps the sale; a sale returned in full is settled,
 // and the till opened again starts a new sale that the next scan goes into; yesterday's
 // unpaid sale paid today is today's money in today's end of day. The books add up after
-// each. One program for the file; the tests run in order.
+// each; a tender typed into Cash and Enter saves it as F12 does. One program for the file;
+// the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
@@ -182,6 +183,36 @@ test('yesterday\'s unpaid sale paid today is today\'s money in today\'s end of d
   await shows(ar, 'POSBOXCheckOUT', 'pCash', '4.20');
   assert.equal(await ar.comp('POSBOXCheckOUT', 'lblUnpaidSales').isVisible(), false);
   await ar.comp('POSBOXCheckOUT', 'btnClose').click();
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('a tender typed into Cash is saved by Enter: short, it says what is missing; whole, the till moves on', async () => {
+  const box2 = Number(box(2)), today2 = Number(cashOfDay(2, today));
+  await openTill(ar);
+  const mine = await ringUp(ar);
+  await ar.input('PosInvoice', 'xAmount_Cash').click();
+  await ar.page.keyboard.press('Control+A');
+  await ar.page.keyboard.type('1');
+  await ar.page.keyboard.press('Enter');
+  assert.equal(await byEnter(ar), `الفاتورة ${mine}: المدفوع 1.00 من 3.35، والمطلوب 2.35. تبقى الفاتورة غير مسددة في ` +
+    'نقطة البيع هذه حتى يُدفع الباقي (دفع نقدي كامل [F11]).');
+  await invoiceIs(ar, mine);
+  await shows(ar, 'PosInvoice', 'lblDue', '2.35');
+  assert.equal(sale(mine), '1.00:0.00:0.00');
+  // 5 tendered over the whole, by Enter: 3.35 kept, 1.65 handed back, the next sale waits.
+  await ar.input('PosInvoice', 'xAmount_Cash').click();
+  await ar.page.keyboard.press('Control+A');
+  await ar.page.keyboard.type('5');
+  await ar.page.keyboard.press('Enter');
+  await shows(ar, 'PosInvoice', 'lblLastSale', `الفاتورة ${mine}: المدفوع 5.00  الباقي 1.65`);
+  await ar.page.waitForFunction((n) =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== String(n), mine);
+  assert.equal(sale(mine), '3.35:0.00:0.00');
+  assert.equal((Number(box(2)) - box2).toFixed(2), '3.35');
+  assert.equal((Number(cashOfDay(2, today)) - today2).toFixed(2), '3.35');
+  await ar.comp('PosInvoice', 'btnClose').click();
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

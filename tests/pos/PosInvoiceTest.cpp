@@ -931,8 +931,9 @@ TEST_P(Lines, ABarcodeTypedWithArabicDigitsSellsWhatTheScannerSells) {
 // code is taken (outside the save's unit PostgreSQL cannot tell they still hold, and each
 // read there is an exchange of its own). The code itself, barcode or item, is one read. The
 // new line holds the records it names (its item and store) against a deletion: three
-// statements more, travelling with the line's own. The statements of each such save, on
-// either engine.
+// statements more, travelling with the line's own; and the sale's money is read with its row
+// held, so that a return at another till since the till read it closes its lines: one more.
+// The statements of each such save, on either engine.
 TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
   TPosInvoice* f = open();
   ASSERT_NE(f, nullptr);
@@ -949,7 +950,7 @@ TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
     statements.push_back(c.statementsRun() - before);
   }
   const std::vector<std::uint64_t> expected =
-      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{16, 16, 16} : std::vector<std::uint64_t>{14, 13, 13};
+      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{17, 17, 17} : std::vector<std::uint64_t>{15, 14, 14};
   EXPECT_EQ(statements, expected);
   EXPECT_EQ(stockOut(), C("3"));
   EXPECT_EQ(header(number(*f), "Items_cost"), C("30"));

@@ -1,15 +1,18 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
 // table of the ways a sale is settled or left due (nothing paid, a short tender saved by F12,
-// the Save button or Print, a whole tender and Print, cash and
+// the Save button, Enter or Print, a whole tender by Enter or Print, a tender typed and a scan
+// before it is saved, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid after its return, a sale paid on a later day, rows an older version wrote), each
 // read at the till's opening, the end of day, the unpaid list, the return and the books (box,
 // cash vouchers by date), with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DocumentSession.h"
@@ -123,7 +126,7 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
   }
   // Types a tender into the boxes and saves it, as the cashier does: with F12, the Save
   // button, or Print (pressed again when it warns that the sale is not paid).
-  enum class SaveBy { F12, Save, Print };
+  enum class SaveBy { F12, Save, Enter, Print };
   void tender(int pos, TPosInvoice& f, const char* cash, const char* card, SaveBy by = SaveBy::F12) {
     ui::testing::TestSession& t = *at(pos).t;
     if (*cash) {
@@ -135,6 +138,7 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     switch (by) {
       case SaveBy::F12: ASSERT_TRUE(t.key(f, "xAmount_Cash", "F12").ok()); break;
       case SaveBy::Save: ASSERT_TRUE(t.click(f, "btnSave_db1").ok()); break;
+      case SaveBy::Enter: ASSERT_TRUE(t.key(f, "xAmount_Cash", "Enter").ok()); break;
       case SaveBy::Print:
         ASSERT_TRUE(t.key(f, "xAmount_Cash", "F10").ok());
         if (f.WarningShown()) {
@@ -247,7 +251,7 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, TenderSave, TenderPrint, F11, F9, F11AfterReturn };
+  enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, F11, F9, F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -269,6 +273,23 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
        C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
+      {"short cash, Enter", 1, Pay::TenderEnter, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
+       C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      {"change given, Enter", 1, Pay::TenderEnter, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"),
+       C("3.35"), ""},
+      // A tender typed and not saved, then the next scan: the line is not taken, nothing is
+      // saved, and the sale is due as it was (the scan neither saves the tender unsaid nor
+      // meets a sale the typing makes look paid).
+      {"short cash typed, then a scan", 1, Pay::TenderThenScan, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
+       C("3.35"), C("0"), C("0"),
+       "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
+       "taken."},
+      {"whole cash typed, then a scan", 1, Pay::TenderThenScan, "5", "", 0, {}, false, "", C("0"), C("0"), C("0"),
+       C("3.35"), C("0"), C("0"),
+       "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
+       "taken."},
       // Print warns first; pressed again it saves the short tender and says so, printing nothing.
       {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
        C("1"),
@@ -337,7 +358,12 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       case Pay::F11AfterReturn: break;
       case Pay::Tender: tender(c.till, *f, c.cash, c.card); break;
       case Pay::TenderSave: tender(c.till, *f, c.cash, c.card, SaveBy::Save); break;
+      case Pay::TenderEnter: tender(c.till, *f, c.cash, c.card, SaveBy::Enter); break;
       case Pay::TenderPrint: tender(c.till, *f, c.cash, c.card, SaveBy::Print); break;
+      case Pay::TenderThenScan:
+        ASSERT_TRUE(t.setText(*f, "xAmount_Cash", c.cash).ok());
+        EXPECT_FALSE(at(c.till).addLine(*f, "T01", "1", "1.25"));
+        break;
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
     }
@@ -506,6 +532,174 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
   EXPECT_FALSE(listed(50, 1));
   EXPECT_FALSE(namedAtEndOfDay(50, 1));
   closeTill(1, *f);
+  booksCheck.Expect();
+}
+
+
+// A sale whose lines charge nothing (T01 given at 0) has nothing due: the till reads it
+// settled as the unpaid lists do. F11 takes no money for it; New leaves it without a
+// question, and it is named nowhere.
+TEST_P(Settled, ASaleChargingNothingIsSettled) {
+  ui::testing::TestSession& t = *at(1).t;
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  dismiss(t);
+  const int sale = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
+  EXPECT_EQ(stored(sale, 1).Net, Currency{});
+  bool going = true;
+  t.run([&] { going = f->SaleInProgress(); });
+  EXPECT_FALSE(going);
+  EXPECT_FALSE(f->findComponent("Lpaied")->Visible) << "not named \"Not paid\"";
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  EXPECT_TRUE(t.openDialogs().empty()) << at(1).lastMessage();
+  EXPECT_NE(f->CurrentKey().Trans_id, sale) << "the next sale";
+  EXPECT_FALSE(listed(sale, 1));
+  EXPECT_FALSE(namedAtEndOfDay(sale, 1));
+  EXPECT_FALSE(opensOn(sale, 1));
+  EXPECT_EQ(box(1), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), Currency{});
+  booksCheck.Expect();
+}
+
+
+// A return at another till credits the sale while its own till pays it with F11: the return
+// has taken T01 back (1.25) and not committed yet when F11 reads the sale. The payment waits
+// for it and is refused naming what is due now; nothing is charged for the returned T01.
+TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
+  ui::testing::TestSession& t = *at(2).t;
+  TPosInvoice* f = nullptr;
+  const int sale = ringUp(2, f);
+  ASSERT_GT(sale, 0);
+  db::Connection& other = seed->conn();
+  ASSERT_TRUE(other.beginUnit());
+  ASSERT_TRUE(other.exec("UPDATE Trans_pos_a SET AmountRejected = 1.25 WHERE Trans_type = 7 AND Trans_id = ? AND "
+                         "Cashier_id = 2",
+                         {sale})
+                  .ok);
+  bool keyed = false;
+  std::thread paying([&] { keyed = t.key(*f, "G", "F11").ok(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(other.commit());
+  paying.join();
+  EXPECT_TRUE(keyed);
+  EXPECT_EQ(at(2).lastMessage(), "Items of invoice " + std::to_string(sale) +
+                                     " were returned elsewhere since it was shown here; what is due now is 2.10. Press "
+                                     "Escape and pay again. Nothing was saved.");
+  EXPECT_EQ(stored(sale, 2).Cash, Currency{});
+  EXPECT_EQ(box(2), Currency{});
+  // The credit was this test's own stand-in for the return: taken back for the books.
+  seed->exec("UPDATE Trans_pos_a SET AmountRejected = 0 WHERE Trans_type = 7 AND Trans_id = ?", {sale});
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+  closeTill(2, *f);
+  booksCheck.Expect();
+}
+
+
+// More sales left due than a list holds (23, the list naming 20): the end of day and the
+// till's opening name the newest and count the rest, so none goes unnamed.
+TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
+  for (int id = 1; id <= 23; ++id) {
+    seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+               "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, ?, ?, 1.25, 1.25, 0, 0, 0, "
+               "0, 0)",
+               {id, yesterday});
+    seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+               "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+               "(1, 7, ?, 1, 1, 'T01', 0, ?, 0, 1, 1, 1, 0, 1, 1.25, 0)",
+               {id, yesterday});
+  }
+  ui::testing::TestSession& t = *at(1).t;
+  TPOSBOXCheckOUT* day = nullptr;
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string named = day->UnpaidText();
+  EXPECT_NE(named.find("invoice 23 of "), std::string::npos) << named;
+  EXPECT_NE(named.find("invoice 4 of "), std::string::npos) << named;
+  EXPECT_EQ(named.find("invoice 3 of "), std::string::npos) << named;
+  EXPECT_NE(named.find("; and 3 more not paid. Pay them at the till or delete their lines."), std::string::npos) << named;
+  at(1).event([&] { day->Close(); });
+  t.clearMessages();
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CurrentKey().Trans_id, 23);
+  const std::string said = at(1).lastMessage();
+  EXPECT_NE(said.find(" Also not paid at this till: invoice 22 of "), std::string::npos) << said;
+  EXPECT_NE(said.find("; and 3 more not paid."), std::string::npos) << said;
+  closeTill(1, *f);
+  booksCheck.Expect();
+}
+
+
+// A sale on its till's screen while another terminal returns all of it: nothing is due any
+// more. F11 then reads the sale as stored, takes no money, says why and goes on to the next
+// sale, where the next scan lands.
+TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWithAtF11) {
+  ui::testing::TestSession& t = *at(2).t;
+  TPosInvoice* f = nullptr;
+  const int sale = ringUp(2, f);
+  ASSERT_GT(sale, 0);
+  EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
+  t.clearMessages();
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_EQ(at(2).lastMessage(), "Invoice " + std::to_string(sale) +
+                                     " has nothing left to pay: its returns cover it. The next sale starts.");
+  dismiss(t);
+  EXPECT_NE(f->CurrentKey().Trans_id, sale);
+  ASSERT_TRUE(at(2).addLine(*f, "T02", "1", "2.10")) << at(2).lastMessage();
+  const pos::TSaleMoney m = stored(sale, 2);
+  EXPECT_EQ(m.Cash, Currency{});
+  EXPECT_EQ(m.Returned, C("3.35"));
+  EXPECT_EQ(box(2), Currency{});
+  closeTill(2, *f);
+  booksCheck.Expect();
+}
+
+// A sale on its till's screen while another terminal returns T01 of it: its lines are closed
+// as if the till had read the return. The next scan and deleting T02 are refused naming
+// what is due now, nothing is saved, and F11 takes that due.
+TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
+  ui::testing::TestSession& t = *at(2).t;
+  TPosInvoice* f = nullptr;
+  const int sale = ringUp(2, f);
+  ASSERT_GT(sale, 0);
+  EXPECT_EQ(giveBack(1, sale, 2, {1}), Currency{});
+  const std::string refused = "Items of invoice " + std::to_string(sale) +
+                              " were returned elsewhere since it was shown here, so its lines no longer change; what "
+                              "is due now is 2.10 (Full Cash Payment [F11]). Nothing was saved.";
+  t.clearMessages();
+  EXPECT_FALSE(at(2).addLine(*f, "T02", "1", "2.10"));
+  EXPECT_EQ(at(2).lastMessage(), refused);
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+  // T02, the second saved line.
+  ASSERT_TRUE(at(2).event([&] {
+    f->Lines().First();
+    f->Lines().Next();
+  }));
+  ASSERT_EQ(f->Lines().FieldByName("Item_id").AsString(), "T02");
+  EXPECT_TRUE(t.key(*f, "G", "Delete", false, true).ok());
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());  // "This record will be deleted"
+  EXPECT_EQ(at(2).lastMessage(), refused);
+  dismiss(t);
+  pos::TSaleMoney m = stored(sale, 2);
+  EXPECT_EQ(m.Net, C("3.35"));
+  EXPECT_EQ(pos::SaleDue(m), C("2.10"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ? AND Deleted = 0", {sale}),
+            C("2"));
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(2).lastMessage();
+  m = stored(sale, 2);
+  EXPECT_EQ(m.Cash, C("2.10"));
+  EXPECT_EQ(pos::SaleDue(m), Currency{});
+  EXPECT_EQ(box(2), C("2.10"));
+  closeTill(2, *f);
   booksCheck.Expect();
 }
 

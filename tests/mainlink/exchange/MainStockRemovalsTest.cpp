@@ -5,12 +5,14 @@
 // on different engines, both ways round.
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "ExchangeFixture.h"
 #include "engines/stock/DocumentPosting.h"
 #include "foundation/routines/LanguageScope.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "platform/db/LongTask.h"
 #include "support/ExpectBooksBalance.h"
 
 namespace exchangetest {
@@ -396,6 +398,74 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
               "stocktaking sheet lines.");
     ASSERT_EQ(take(notice), "");
     EXPECT_EQ(notice, "");
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
+// The item changes that make a kept item again, give its old barcode and its old name to
+// other items, cut after any of their slices (the server stopped): run again, the download
+// completes as an uncut one does: the item made again said again, its old barcode given, the
+// barcode the main stock did not give it again dropped and said.
+TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceCompleteWhenRunAgain) {
+  struct Reset {
+    ~Reset() {
+      db::SetSliceRows(0);
+      db::SetBetweenSlicesHook(nullptr);
+    }
+  } reset;
+  // 5 changes, a slice each: cut after the 1st to the 4th, or not at all.
+  for (int cut = 0; cut <= 4; ++cut) {
+    SCOPED_TRACE("cut after slice " + std::to_string(cut));
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    BranchWork();
+    // D2, which has stock here, gains a barcode; then the main stock deletes it whole.
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('D2', '6299')");
+    ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+    for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
+      main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = 'D2'");
+    main().exec("DELETE FROM Items WHERE Item_id = 'D2'");
+    ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+    ASSERT_EQ(RowsOfD2(branch()), "D2|1\n--\n6202\n6299\n--\n");
+
+    // Made again with its unit 1 alone; its old barcode goes to I11, its old name to I12.
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I11', '6202')");
+    main().exec("UPDATE Items SET Name_e = 'Dee two' WHERE Item_id = 'I12'");
+    main().exec("UPDATE Items SET Name_a = 'دال ٢' WHERE Item_id = 'I12'");
+    db::SetSliceRows(1);
+    int between = 0;
+    db::SetBetweenSlicesHook([&] {
+      if (++between == cut) throw std::runtime_error("the server stopped");
+    });
+    if (cut > 0) {
+      EXPECT_THROW(Take(main(), branch(), Way::Changes), std::runtime_error);
+    }
+    db::SetBetweenSlicesHook(nullptr);
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    db::SetSliceRows(0);
+    EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
+    EXPECT_EQ(RowsOfD2(branch()), "D2|1\n--\n--\n");
+    EXPECT_EQ(branch().rows("SELECT Item_ID FROM Items_Barcode WHERE BarCode = '6202'"), "I11\n");
+    // What the run that completes does is said; the barcode was given by a run cut after it.
+    const bool givenHere = cut < 3;
+    EXPECT_EQ(notice.find("The item 'D2', kept here, gave its barcode '6202' to the item 'I11' as at the main stock.") !=
+                  std::string::npos,
+              givenHere)
+        << notice;
+    for (const char* said :
+         {"The main stock made the item 'D2' again; the one kept here under that code is its record again.",
+          "The barcode '6299' of the item 'D2' was removed because the main stock does not have it for that item; "
+          "add it at the main stock to keep it."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
     EXPECT_EQ(RowsNamingNoItem(branch()), "");
     ExpectBooksBalance(branch().conn());
   }

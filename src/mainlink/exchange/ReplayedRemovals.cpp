@@ -305,7 +305,7 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
       continue;
     }
     why = text::ValueTaken(groups ? "IGroups" : "Items", text::Quote(record->AsString()), column, text::Quote(value->AsString()),
-                           text::Quote(holder), false, true);
+                           text::Quote(holder), false, text::Holder::Here);
     return Step::Refused;
   }
   return Step::Run;

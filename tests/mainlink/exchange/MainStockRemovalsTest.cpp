@@ -279,10 +279,13 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
     // both and the way out, with nothing changed.
     const std::string before = Masters(branch(), "''", "0");
     main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES ('N4', 'نون ٤', 'Local bag', 1, 1)");
+    // Item changes cannot tell the branch's own item from a main-stock item renamed here.
     EXPECT_NE(Take(main(), branch(), way).find(
                   "has the English name 'Local bag', which the item LB1 already has, so the whole package was refused "
-                  "and nothing was changed. The item LB1 is not one the main stock sends: change its English name "
-                  "here, then download again."),
+                  "and nothing was changed." +
+                  std::string(way == Way::Changes ? " Change the English name of the item LB1 here, then download again."
+                                                  : " The item LB1 is not one the main stock sends: change its English "
+                                                    "name here, then download again.")),
               std::string::npos);
     EXPECT_EQ(Masters(branch(), "''", "0"), before);
     ExpectBooksBalance(branch().conn());
@@ -547,9 +550,12 @@ TEST_P(MainStockRemovals, AGroupOfTheBranchsOwnKeepsItsNameAndTheRefusalNamesBot
     main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (21, 'خاصة', 'Special')");
     const std::string before = Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id");
     const std::string english = Take(main(), branch(), way);
-    EXPECT_NE(english.find("which the group 20 already has, so the whole package was refused and nothing was "
-                           "changed. The group 20 is not one the main stock sends: change its group name here, then "
-                           "download again."),
+    EXPECT_NE(english.find(way == Way::Changes
+                               ? "which the group 20 already has, so the whole package was refused and nothing was "
+                                 "changed. Change the group name of the group 20 here, then download again."
+                               : "which the group 20 already has, so the whole package was refused and nothing was "
+                                 "changed. The group 20 is not one the main stock sends: change its group name here, "
+                                 "then download again."),
               std::string::npos)
         << english;
     std::string arabic;
@@ -557,12 +563,64 @@ TEST_P(MainStockRemovals, AGroupOfTheBranchsOwnKeepsItsNameAndTheRefusalNamesBot
       TLanguageScope inArabic(true);
       arabic = Take(main(), branch(), way);
     }
-    EXPECT_NE(arabic.find("«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. المجموعة 20 ليست مما "
-                          "يرسله المستودع الرئيسي: غيّر اسم المجموعة لها هنا، ثم نزّل من جديد."),
+    EXPECT_NE(arabic.find(way == Way::Changes
+                              ? "«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. غيّر اسم المجموعة "
+                                "للمجموعة 20 هنا، ثم نزّل من جديد."
+                              : "«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. المجموعة 20 ليست "
+                                "مما يرسله المستودع الرئيسي: غيّر اسم المجموعة لها هنا، ثم نزّل من جديد."),
               std::string::npos)
         << arabic;
     EXPECT_NE(arabic.find(" في الحزمة لها اسم المجموعة «خاصة»"), std::string::npos) << arabic;
     EXPECT_EQ(Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id"), before);
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
+// A main-stock item the branch renamed, or gave a barcode of its own, whose name or barcode
+// the main stock then gives another item: item changes cannot tell it from an item of the
+// branch's own, so the refusal names both items, the value and what to do without saying
+// whose it is, in both languages; done, the download goes through and the branch equals the
+// main stock.
+TEST_P(MainStockRemovals, AValueAMainStockItemTookHereIsRefusedByItemChangesWithoutSayingWhoseItIs) {
+  struct Case {
+    const char* here;  // what the branch did to I6
+    const char* main;  // what the main stock does
+    const char* english;
+    const char* arabic;
+    const char* mend;  // the user does what the words say
+  };
+  const Case cases[] = {
+      {"UPDATE Items SET Name_e = 'Sixish' WHERE Item_id = 'I6'", "UPDATE Items SET Name_e = 'Sixish' WHERE Item_id = 'I8'",
+       "Items (row 1): The item I8 of the package has the English name 'Sixish', which the item I6 already has, so the whole package "
+       "was refused and nothing was changed. Change the English name of the item I6 here, then download again.",
+       "Items (السطر 1): الصنف I8 في الحزمة له الاسم الإنجليزي «Sixish»، وهو الاسم الإنجليزي للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. "
+       "غيّر الاسم الإنجليزي للصنف I6 هنا، ثم نزّل من جديد.",
+       "UPDATE Items SET Name_e = 'Six' WHERE Item_id = 'I6'"},
+      {"INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I6', '7100')",
+       "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I8', '7100')",
+       "Items_Barcode (row 1): The item I8 of the package has the barcode '7100', which the item I6 already has, so the whole package was "
+       "refused and nothing was changed. Change the barcode of the item I6 here, then download again.",
+       "Items_Barcode (السطر 1): الصنف I8 في الحزمة له الباركود «7100»، وهو الباركود للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. غيّر الباركود "
+       "للصنف I6 هنا، ثم نزّل من جديد.",
+       "DELETE FROM Items_Barcode WHERE Item_ID = 'I6' AND BarCode = '7100'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main);
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    branch().exec(c.here);
+    main().exec(c.main);
+    const std::string before = Masters(branch(), "''", "0");
+    EXPECT_EQ(Take(main(), branch(), Way::Changes), c.english);
+    {
+      TLanguageScope inArabic(true);
+      EXPECT_EQ(Take(main(), branch(), Way::Changes), c.arabic);
+    }
+    EXPECT_EQ(Masters(branch(), "''", "0"), before);
+    branch().exec(c.mend);
+    ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+    EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
     ExpectBooksBalance(branch().conn());
   }
 }

@@ -476,7 +476,8 @@ TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceComplet
 
 // A barcode the branch added to an item the main stock has stays while item changes come
 // (they carry what the main stock changed), and goes at all items data, which leaves the item
-// as the main stock has it, said in the session's language with what to do to keep it.
+// as the main stock has it, said in the session's language with what to do to keep it. One
+// the main stock changed is not the branch's to add: it goes unsaid, as a removal there does.
 TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDataAndIsSaid) {
   const std::optional<std::string> fresh = Fresh();
   if (!fresh) GTEST_SKIP();
@@ -503,6 +504,15 @@ TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDa
     EXPECT_EQ(branch().rows(barcodes), "6206\n");
     EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   }
+  // The main stock changes I6's barcode, then moves D1's to I6: the barcodes the branch had
+  // from the main stock go as the main stock's removals do, with nothing for the user to add.
+  main().exec("UPDATE Items_Barcode SET BarCode = '6207' WHERE Item_ID = 'I6' AND BarCode = '6206'");
+  main().exec("UPDATE Items_Barcode SET Item_ID = 'I6' WHERE Item_ID = 'D1' AND BarCode = '6201'");
+  std::string notice;
+  ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(branch().rows(barcodes), "6201\n6207\n");
+  EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   ExpectBooksBalance(branch().conn());
 }
 

@@ -97,6 +97,12 @@ bool ReadItemsLogHeld(db::Connection& c, ItemsLogHeld& held, std::string& error)
 }
 
 bool ForgetAppliedPastPosition(Tx11AdoConnection& conn, db::Connection& c, std::string& error) {
+  // The rows kept with an item made again are settled by these rows too.
+  Removals removals(c);
+  if (!removals.ForgetPending()) {
+    error = removals.error();
+    return false;
+  }
   ItemsLogHeld held;
   if (!ReadItemsLogHeld(c, held, error)) return false;
   if (held.mark.empty()) return true;
@@ -145,7 +151,7 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
         for (size_t room = perSlice; next < changes.size() && room > 0; ++next) {
           const ReceivedChange& ch = changes[next];
           if (ch.pid <= held.applied) {
-            removals.replayed(ch.st, ch.pid);
+            if (!removals.replayed(ch.st, ch.pid, out.dbWords)) return db::SliceEnd::Failed;
             continue;
           }
           ChangeOutcome o = ApplyChange(c, ChangeLog::Items, ch, &removals);

@@ -3,8 +3,9 @@
 // own, so the other users' saves go through between two slices whatever the size of the
 // package (a price rise of every item is a change per item). The package is checked whole
 // before, by reading alone. Each slice moves the item position to its last change whose
-// effect is whole: a deletion that waits for its item's deletion (ReplayedRemovals.h) holds
-// the position before it, and how far the changes were applied past it is kept beside it. A
+// effect is whole: a deletion that waits for its item's deletion, or the making again of an
+// item kept here whose kept rows are settled at the end (ReplayedRemovals.h), holds the
+// position before it, and how far the changes were applied past it is kept beside it. A
 // download cut short (the server stopped) goes on from there when run again, and completes it
 // exactly: the changes it applied before are not applied twice, and what still waited waits
 // again.

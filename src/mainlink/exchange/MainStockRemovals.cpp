@@ -16,6 +16,8 @@ std::string NoteName(std::string_view master, const std::string& id) {
 // An item's unit kept here (short, to fit the row's name).
 constexpr const char* kItemUnitNote = "MainDeleted:IU:";
 std::string ItemUnitNote(const std::string& item, const std::string& unit) { return kItemUnitNote + item + ":" + unit; }
+// An item made again whose rows kept here a download cut short has still to settle.
+constexpr const char* kMadeAgainNote = "MainMadeAgain:";
 
 // What names a record of `master` here, as the masters' screens look for it before a
 // deletion: the columns the schema declares as naming it; an item group is named by its
@@ -195,12 +197,49 @@ bool Removals::Forget(std::string_view master, const std::string& id) {
 bool Removals::MadeAgain(std::string_view master, const std::string& id) {
   if (!IsKept(master, id)) return ok();
   if (!Forget(master, id)) return false;
+  SayMadeAgain(master, id);
+  return true;
+}
+
+bool Removals::MarkMadeAgain(const std::string& item) {
+  const db::ExecResult r = c_.exec(
+      "INSERT INTO Options (User_id, Option_name, Option_data) VALUES (-1, ?, '') ON CONFLICT (User_id, Option_name) "
+      "DO NOTHING",
+      {std::string(kMadeAgainNote) + item});
+  if (!r.ok) error_ = r.error;
+  return r.ok;
+}
+
+bool Removals::MadeAgainPending(const std::string& item) {
+  const db::QueryResult r = c_.query("SELECT Count(*) FROM Options WHERE User_id = -1 AND Option_name = ?",
+                                     {std::string(kMadeAgainNote) + item});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  return r.scalar().AsInteger() > 0;
+}
+
+bool Removals::Settled(const std::string& item) {
+  const db::ExecResult r = c_.exec("DELETE FROM Options WHERE User_id = -1 AND Option_name = ?",
+                                   {std::string(kMadeAgainNote) + item});
+  if (!r.ok) error_ = r.error;
+  return r.ok;
+}
+
+bool Removals::ForgetPending() {
+  const db::ExecResult r = c_.exec("DELETE FROM Options WHERE User_id = -1 AND Option_name LIKE ?",
+                                   {std::string(kMadeAgainNote) + "%"});
+  if (!r.ok) error_ = r.error;
+  return r.ok;
+}
+
+void Removals::SayMadeAgain(std::string_view master, const std::string& id) {
   const schema::TableTitle word = db::SameName(master, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
                                                                   : schema::RecordWordOf(master);
   say("أعاد المستودع الرئيسي إنشاء " + word.arabic + " «" + id + "»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
       "The main stock made the " + word.english + " '" + id + "' again; the one kept here under that code is its " +
           "record again.");
-  return true;
 }
 
 bool Removals::GiveBarcode(const std::string& item, const std::string& barcode, const std::string& to) {

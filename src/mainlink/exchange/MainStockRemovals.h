@@ -42,6 +42,17 @@ class Removals {
   // The main stock made again a record kept here as deleted there: forgotten as deleted, and
   // said in Notice(). Nothing for a record that was not kept.
   bool MadeAgain(std::string_view master, const std::string& id);
+  // An item made again by item changes applied a slice at a time holds, until the download
+  // completes, a note that it was: a download cut short and run again learns from it that the
+  // item's rows kept here are still to be settled. Mark writes the note, MadeAgainPending
+  // reads it (false with ok() false when the read failed), Settled removes it, and
+  // ForgetPending removes every such note (all items data settles every item).
+  bool MarkMadeAgain(const std::string& item);
+  bool MadeAgainPending(const std::string& item);
+  bool Settled(const std::string& item);
+  bool ForgetPending();
+  // Says that the main stock made the record again (as MadeAgain does).
+  void SayMadeAgain(std::string_view master, const std::string& id);
   // The same for one unit of an item (said by nothing: the item stays as it was).
   bool UnitMadeAgain(const std::string& item, const std::string& unit);
   // The units of items kept here as deleted at the main stock (item, unit). False with the

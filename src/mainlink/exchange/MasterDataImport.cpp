@@ -135,7 +135,7 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay, const std:
       const auto it = holder.find(value);
       if (it != holder.end() && it->second.key != key)
         return text::ValueTaken(t.tn, RecordName(row, t), unique, text::Quote(value), it->second.name, partWay,
-                                it->second.here);
+                                it->second.here ? text::Holder::HereNotSent : text::Holder::Package);
       holder[value] = {key, RecordName(row, t), false};
     }
   }

@@ -64,16 +64,20 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
     out->close();
   }
   // What the main stock deleted, with where in its log: a branch applies the deletions after
-  // the item data it holds.
+  // the item data it holds. A barcode changed is the deletion of the row it changed.
   const db::QueryResult removed = c->query(RemovedSelect(), {ItemsPosition});
   if (!removed.ok) {
     ErrorMsg = removed.error;
     return {};
   }
+  std::vector<std::vector<db::Value>> rows;
+  for (const auto& row : removed.rows)
+    if (const std::optional<std::string> statement = RemovedStatement(row[1].AsString()))
+      rows.push_back({row[0], db::Value(*statement)});
   out->open("Removed");
   out->attr("TN", kRemovedPart);
-  out->attr("RN", static_cast<long long>(removed.rows.size()));
-  for (const auto& row : removed.rows) out->row(RemovedColumns(), row);
+  out->attr("RN", static_cast<long long>(rows.size()));
+  for (const auto& row : rows) out->row(RemovedColumns(), row);
   out->close();
   return out->finish();
 }

@@ -36,7 +36,32 @@ db::Value Number(const std::string& text) { return db::Value(static_cast<long lo
 const char* RemovedSelect() {
   return "Select Seq_Id, SQL_Batch From Items_Log Where Seq_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
          "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
-         "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!') Order By Seq_Id";
+         "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!' Or "
+         "SQL_Batch Like 'UPDATE Items!_Barcode S%' Escape '!') Order By Seq_Id";
+}
+
+std::optional<std::string> RemovedStatement(const std::string& logged) {
+  std::string why;
+  ReplayStatement st;
+  if (!ParseChange(logged, ChangeLog::Items, st, why)) return std::nullopt;
+  if (st.kind == ReplayStatement::Kind::Delete) return logged;
+  if (st.kind != ReplayStatement::Kind::Update || !db::SameName(st.table, "Items_Barcode")) return std::nullopt;
+  // A barcode changed, or moved to another item: the row the update found is no longer there,
+  // as if deleted. Said as the deletion of that row, found by the update's own WHERE.
+  const std::vector<db::Value> before = ChangeKey(st, true), after = ChangeKey(st, false);
+  if (before.size() != 2 || after.size() != 2) return std::nullopt;
+  if (before[0].AsString() == after[0].AsString() && before[1].AsString() == after[1].AsString()) return std::nullopt;
+  // The WHERE is the statement's last clause; a value may hold the word, so each place is tried
+  // until the deletion finds the same row.
+  for (size_t at = logged.find(" WHERE "); at != std::string::npos; at = logged.find(" WHERE ", at + 1)) {
+    const std::string deletion = "DELETE FROM Items_Barcode" + logged.substr(at);
+    ReplayStatement d;
+    if (!ParseChange(deletion, ChangeLog::Items, d, why) || d.kind != ReplayStatement::Kind::Delete) continue;
+    const std::vector<db::Value> found = ChangeKey(d, true);
+    if (found.size() == 2 && found[0].AsString() == before[0].AsString() && found[1].AsString() == before[1].AsString())
+      return deletion;
+  }
+  return std::nullopt;
 }
 
 const std::vector<Column>& RemovedColumns() {

@@ -5,6 +5,7 @@
 // change package may have been refused for). The rows of an item the package brings are the
 // package's; a record the package does not bring that the main stock deleted since then is
 // deleted here by the removal rule (MainStockRemovals.h).
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,10 @@ inline constexpr const char* kRemovedPart = "Items_Log";
 const char* RemovedSelect();
 // Its rows' attributes: the change's place in the log and its statement.
 const std::vector<Column>& RemovedColumns();
+// The statement a logged change of the select above is sent as: a deletion as logged; a
+// barcode's change of value or item as the deletion of the row it changed (what a branch
+// reads of that row is that the main stock removed it); none for a change of nothing else.
+std::optional<std::string> RemovedStatement(const std::string& logged);
 
 struct RemovedAtMain {
   std::unordered_set<std::string> items, units, groups;  // numbers as text

@@ -427,7 +427,7 @@ std::string ChangeNotTaken(const std::string& table, const std::vector<std::stri
 }
 
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
-                       const std::string& value, const std::string& other, bool partWay, bool heldHere) {
+                       const std::string& value, const std::string& other, bool partWay, Holder holder) {
   const std::string field = FieldCaption(column);
   // What a record of the table is: a group, or an item (a barcode belongs to its item).
   const bool group = table == "IGroups";
@@ -435,8 +435,13 @@ std::string ValueTaken(const std::string& table, const std::string& record, cons
                     en = group ? "group " : "item ";
   const TTextPair end = Outcome(partWay);
   // A record of this side that the main stock does not send: the branch changes its value.
+  // One that may be the main stock's too is not said to be this side's own.
   const TTextPair wayOut =
-      heldHere ? TTextPair{" " + std::string(group ? "المجموعة " : "الصنف ") + other +
+      holder == Holder::Here
+          ? TTextPair{" غيّر " + field + " " + arOf + other + " هنا، ثم نزّل من جديد.",
+                      " Change the " + field + " of the " + en + other + " here, then download again."}
+      : holder == Holder::HereNotSent
+          ? TTextPair{" " + std::string(group ? "المجموعة " : "الصنف ") + other +
                                (group ? " ليست مما يرسله المستودع الرئيسي: غيّر " : " ليس مما يرسله المستودع الرئيسي: غيّر ") +
                                field + (group ? " لها هنا، ثم نزّل من جديد." : " له هنا، ثم نزّل من جديد."),
                            " The " + en + other + " is not one the main stock sends: change its " + field +

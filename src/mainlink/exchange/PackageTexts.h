@@ -92,12 +92,17 @@ std::string DatabaseRefused(const std::string& table, bool partWay = false);
 // The database did not take one change of an item changes package (`row` of the package),
 // the record it changes named by its table and its key's values; the way out follows.
 std::string ChangeNotTaken(const std::string& table, const std::vector<std::string>& key, int row);
+// Who holds the value a row of the package would give: another row of the package; a record
+// here that the package does not send (all items data sends every record of the main
+// stock's); or a record here that may be this side's own or a main-stock record changed here
+// (item changes carry only what changed, so this side cannot tell which).
+enum class Holder { Package, HereNotSent, Here };
 // A row of the package would give `value` to `column`, which `other` already has here (or in
-// the package): the column holds each value once. heldHere: `other` is a record of this side
-// alone, whose value the user changes here: the way out follows.
+// the package): the column holds each value once. A record held here: the user changes its
+// value here, and the way out follows.
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
                        const std::string& value, const std::string& other, bool partWay = false,
-                       bool heldHere = false);
+                       Holder holder = Holder::Package);
 // Other item data was taken while the items data package was being written a slice at a
 // time: the download stopped part way.
 std::string ItemsTakenMeanwhile();

@@ -84,7 +84,7 @@ ChangeOutcome ApplyChange(db::Connection& c, ChangeLog log, const ReceivedChange
               return Refused(ch, LangText(words->arabic, words->english), u.error);
             return Failed(u.error);
           }
-        if (removals && !removals->madeAgainHere(st, why)) return Failed(why);
+        if (removals && !removals->madeAgainHere(st, ch.pid, why)) return Failed(why);
         return {};
       }
     }

@@ -113,7 +113,7 @@ bool ReplayedRemovals::barcodeGiven(const std::string& holder, const std::string
   return true;
 }
 
-ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, long long pid, std::string& why) {
+void ReplayedRemovals::given(const ReplayStatement& st) {
   // A row of an item made again under a code kept here, which the main stock gives it anew.
   // (Most packages make none again: their changes are not read for it.)
   if (const char* owner = OwnerColumn(st.table);
@@ -121,26 +121,56 @@ ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, long 
     if (const auto item = ChangeValue(st, owner))
       if (const auto made = madeAgain_.find(item->AsString()); made != madeAgain_.end())
         made->second.insert(NewRowKey(st));
+}
+
+bool ReplayedRemovals::notMadeAgain(const std::string& item) {
+  madeAgain_.erase(item);
+  if (madeAgainAt_.erase(item) && !removals_.Settled(item)) return false;
+  return true;
+}
+
+ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, long long pid, std::string& why) {
+  given(st);
   if (st.kind == ReplayStatement::Kind::Delete) return deletion(st, pid, why);
   // A row made again that waits for its deletion: the deletion goes first, as at the main stock.
   if (!madeAgain(st, true, why)) return Step::Failed;
   return values(st, why);
 }
 
-void ReplayedRemovals::replayed(const ReplayStatement& st, long long pid) {
+bool ReplayedRemovals::replayed(const ReplayStatement& st, long long pid, std::string& why) {
   std::string unused;
   if (st.kind == ReplayStatement::Kind::Delete) {
     if (const std::string item = waitsFor(st, pid); !item.empty())
       waiting_[item].push_back({pid, st});
     else if (db::SameName(st.table, "Items"))
-      if (const auto id = ChangeValue(st, "Item_id", true)) waiting_.erase(id->AsString());
-    return;
+      if (const auto id = ChangeValue(st, "Item_id", true)) {
+        waiting_.erase(id->AsString());
+        madeAgain_.erase(id->AsString());
+        madeAgainAt_.erase(id->AsString());
+      }
+    return true;
   }
+  // An item an earlier run made again, its rows kept here not settled yet: made again here
+  // too, and said again (the run cut short said it to nobody).
+  if (st.kind == ReplayStatement::Kind::Insert && db::SameName(st.table, "Items"))
+    if (const auto id = ChangeValue(st, "Item_id")) {
+      const bool pending = removals_.MadeAgainPending(id->AsString());
+      if (!removals_.ok()) {
+        why = removals_.error();
+        return false;
+      }
+      if (pending) {
+        madeAgain_[id->AsString()].clear();
+        madeAgainAt_[id->AsString()] = pid;
+        removals_.SayMadeAgain("Items", id->AsString());
+      }
+    }
+  given(st);
   madeAgain(st, false, unused);
   // A barcode the change gives was given up by the item deleted later that held it.
-  if (!db::SameName(st.table, "Items_Barcode")) return;
+  if (!db::SameName(st.table, "Items_Barcode")) return true;
   const auto barcode = ChangeValue(st, "BarCode"), record = ChangeValue(st, "Item_ID", st.kind == ReplayStatement::Kind::Update);
-  if (!barcode || barcode->isNull()) return;
+  if (!barcode || barcode->isNull()) return true;
   std::vector<std::string> holders;
   for (const auto& [item, rows] : waiting_)
     if (!record || item != record->AsString()) holders.push_back(item);
@@ -148,6 +178,7 @@ void ReplayedRemovals::replayed(const ReplayStatement& st, long long pid) {
     bool ran = false;
     barcodeGiven(holder, barcode->AsString(), false, ran, unused);
   }
+  return true;
 }
 
 std::optional<long long> ReplayedRemovals::firstWaiting() const {
@@ -155,6 +186,8 @@ std::optional<long long> ReplayedRemovals::firstWaiting() const {
   for (const auto& [item, rows] : waiting_)
     for (const Waiting& w : rows)
       if (!first || w.pid < *first) first = w.pid;
+  for (const auto& [item, pid] : madeAgainAt_)
+    if (!first || pid < *first) first = pid;
   return first;
 }
 
@@ -195,8 +228,7 @@ ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, lon
     // The item goes with every row of its own, those the main stock never had among them, and
     // with the stand-ins naming it: none is left naming nothing.
     waiting_.erase(key[0].AsString());
-    madeAgain_.erase(key[0].AsString());
-    if (!removals_.LetItemGo(key[0].AsString())) {
+    if (!notMadeAgain(key[0].AsString()) || !removals_.LetItemGo(key[0].AsString())) {
       why = removals_.error();
       return Step::Failed;
     }
@@ -273,13 +305,13 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
       continue;
     }
     why = text::ValueTaken(groups ? "IGroups" : "Items", text::Quote(record->AsString()), column, text::Quote(value->AsString()),
-                           text::Quote(holder), false, true);
+                           text::Quote(holder), false, text::Holder::Here);
     return Step::Refused;
   }
   return Step::Run;
 }
 
-bool ReplayedRemovals::madeAgainHere(const ReplayStatement& insert, std::string& why) {
+bool ReplayedRemovals::madeAgainHere(const ReplayStatement& insert, long long pid, std::string& why) {
   if (!Removals::Guards(insert.table)) return true;
   if (db::SameName(insert.table, "Items"))
     if (const auto id = ChangeValue(insert, "Item_id")) {
@@ -290,7 +322,14 @@ bool ReplayedRemovals::madeAgainHere(const ReplayStatement& insert, std::string&
         why = removals_.error();
         return false;
       }
-      if (kept) madeAgain_.try_emplace(id->AsString());
+      if (kept) {
+        madeAgain_.try_emplace(id->AsString());
+        madeAgainAt_.try_emplace(id->AsString(), pid);
+        if (!removals_.MarkMadeAgain(id->AsString())) {
+          why = removals_.error();
+          return false;
+        }
+      }
     }
   if (db::SameName(insert.table, "Items_units")) {
     const auto item = ChangeValue(insert, "Item_id"), unit = ChangeValue(insert, "Unit_id");
@@ -354,7 +393,13 @@ bool ReplayedRemovals::finish(std::string& why) {
         if (db::SameName(own.table, "Items_Barcode")) removals_.BarcodeDropped(item, row[1].AsString());
       }
     }
+  for (const auto& [item, pid] : madeAgainAt_)
+    if (!removals_.Settled(item)) {
+      why = removals_.error();
+      return false;
+    }
   madeAgain_.clear();
+  madeAgainAt_.clear();
   return true;
 }
 

@@ -5,7 +5,8 @@
 // wait for the item's own deletion, and go with it, or stay with it when this side's rows
 // still name it. The changes may be applied in several units: what still waits is known
 // (firstWaiting), and a run that goes on after changes an earlier run applied learns what
-// waits from those changes again without running them (replayed). A value the change gives (a name, a barcode) that a record the main stock deleted
+// waits, and which items were made again, from those changes again without running them
+// (replayed). A value the change gives (a name, a barcode) that a record the main stock deleted
 // holds here passes; one that a record of this side alone holds refuses the package by name.
 #include <map>
 #include <optional>
@@ -35,15 +36,19 @@ class ReplayedRemovals {
   Step before(const ReplayStatement& st, long long pid, std::string& why);
   // Change `pid`, applied here by an earlier run, as it left what waits: a row of an item
   // deleted later waits again, one that an insert, a barcode given or the item's deletion
-  // settled does not. Nothing runs.
-  void replayed(const ReplayStatement& st, long long pid);
-  // The first change whose deletion still waits, none when nothing waits.
+  // settled does not, and an item made again whose rows are not settled yet is made again
+  // here too. Nothing runs; false with the database's words when a read failed.
+  bool replayed(const ReplayStatement& st, long long pid, std::string& why);
+  // The first change whose effect is not whole yet, none when every one is: a deletion that
+  // still waits, or the making again of an item whose rows kept here are settled at the end.
   std::optional<long long> firstWaiting() const;
-  // The main stock made the record `insert` makes again under a code kept here: it is no
-  // longer noted as deleted there, and the user reads so. False with the database's words.
-  bool madeAgainHere(const ReplayStatement& insert, std::string& why);
+  // The main stock made the record `insert` (change `pid`) makes again under a code kept
+  // here: it is no longer noted as deleted there, and the user reads so. An item is noted as
+  // made again until finish() settles its rows. False with the database's words.
+  bool madeAgainHere(const ReplayStatement& insert, long long pid, std::string& why);
   // Runs the rows still waiting (none, unless an item's deletion never came), and lets go
-  // the rows an item made again kept here that the main stock did not give it.
+  // the rows an item made again kept here that the main stock did not give it (its note as
+  // made again goes).
   bool finish(std::string& why);
 
   const Removals& removals() const { return removals_; }
@@ -70,8 +75,14 @@ class ReplayedRemovals {
   Removals removals_;
   ItemDeletions deletedItems_;
   std::map<std::string, std::vector<Waiting>> waiting_;  // item -> its rows' deletions
-  // Items kept here that the main stock made again in this run -> the rows it gave them.
+  // Items kept here that the main stock made again in this download -> the rows it gave them,
+  // and the change that made each again.
   std::map<std::string, std::unordered_set<std::string>> madeAgain_;
+  std::map<std::string, long long> madeAgainAt_;
+  // The rows the change gives an item made again.
+  void given(const ReplayStatement& st);
+  // An item this download lets go or settles: no longer made again.
+  bool notMadeAgain(const std::string& item);
 };
 
 // The value of `column` in the change: what it sets (an update's SET, an insert's value), or

@@ -5,12 +5,14 @@
 // on different engines, both ways round.
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "ExchangeFixture.h"
 #include "engines/stock/DocumentPosting.h"
 #include "foundation/routines/LanguageScope.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "platform/db/LongTask.h"
 #include "support/ExpectBooksBalance.h"
 
 namespace exchangetest {
@@ -277,10 +279,13 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
     // both and the way out, with nothing changed.
     const std::string before = Masters(branch(), "''", "0");
     main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES ('N4', 'نون ٤', 'Local bag', 1, 1)");
+    // Item changes cannot tell the branch's own item from a main-stock item renamed here.
     EXPECT_NE(Take(main(), branch(), way).find(
                   "has the English name 'Local bag', which the item LB1 already has, so the whole package was refused "
-                  "and nothing was changed. The item LB1 is not one the main stock sends: change its English name "
-                  "here, then download again."),
+                  "and nothing was changed." +
+                  std::string(way == Way::Changes ? " Change the English name of the item LB1 here, then download again."
+                                                  : " The item LB1 is not one the main stock sends: change its English "
+                                                    "name here, then download again.")),
               std::string::npos);
     EXPECT_EQ(Masters(branch(), "''", "0"), before);
     ExpectBooksBalance(branch().conn());
@@ -401,9 +406,78 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
   }
 }
 
+// The item changes that make a kept item again, give its old barcode and its old name to
+// other items, cut after any of their slices (the server stopped): run again, the download
+// completes as an uncut one does: the item made again said again, its old barcode given, the
+// barcode the main stock did not give it again dropped and said.
+TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceCompleteWhenRunAgain) {
+  struct Reset {
+    ~Reset() {
+      db::SetSliceRows(0);
+      db::SetBetweenSlicesHook(nullptr);
+    }
+  } reset;
+  // 5 changes, a slice each: cut after the 1st to the 4th, or not at all.
+  for (int cut = 0; cut <= 4; ++cut) {
+    SCOPED_TRACE("cut after slice " + std::to_string(cut));
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    BranchWork();
+    // D2, which has stock here, gains a barcode; then the main stock deletes it whole.
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('D2', '6299')");
+    ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+    for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
+      main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = 'D2'");
+    main().exec("DELETE FROM Items WHERE Item_id = 'D2'");
+    ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+    ASSERT_EQ(RowsOfD2(branch()), "D2|1\n--\n6202\n6299\n--\n");
+
+    // Made again with its unit 1 alone; its old barcode goes to I11, its old name to I12.
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I11', '6202')");
+    main().exec("UPDATE Items SET Name_e = 'Dee two' WHERE Item_id = 'I12'");
+    main().exec("UPDATE Items SET Name_a = 'دال ٢' WHERE Item_id = 'I12'");
+    db::SetSliceRows(1);
+    int between = 0;
+    db::SetBetweenSlicesHook([&] {
+      if (++between == cut) throw std::runtime_error("the server stopped");
+    });
+    if (cut > 0) {
+      EXPECT_THROW(Take(main(), branch(), Way::Changes), std::runtime_error);
+    }
+    db::SetBetweenSlicesHook(nullptr);
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    db::SetSliceRows(0);
+    EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
+    EXPECT_EQ(RowsOfD2(branch()), "D2|1\n--\n--\n");
+    EXPECT_EQ(branch().rows("SELECT Item_ID FROM Items_Barcode WHERE BarCode = '6202'"), "I11\n");
+    // What the run that completes does is said; the barcode was given by a run cut after it.
+    const bool givenHere = cut < 3;
+    EXPECT_EQ(notice.find("The item 'D2', kept here, gave its barcode '6202' to the item 'I11' as at the main stock.") !=
+                  std::string::npos,
+              givenHere)
+        << notice;
+    for (const char* said :
+         {"The main stock made the item 'D2' again; the one kept here under that code is its record again.",
+          "The barcode '6299' of the item 'D2' was removed because the main stock does not have it for that item; "
+          "add it at the main stock to keep it."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
 // A barcode the branch added to an item the main stock has stays while item changes come
 // (they carry what the main stock changed), and goes at all items data, which leaves the item
-// as the main stock has it, said in the session's language with what to do to keep it.
+// as the main stock has it, said in the session's language with what to do to keep it. One
+// the main stock changed is not the branch's to add: it goes unsaid, as a removal there does.
 TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDataAndIsSaid) {
   const std::optional<std::string> fresh = Fresh();
   if (!fresh) GTEST_SKIP();
@@ -430,6 +504,15 @@ TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDa
     EXPECT_EQ(branch().rows(barcodes), "6206\n");
     EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   }
+  // The main stock changes I6's barcode, then moves D1's to I6: the barcodes the branch had
+  // from the main stock go as the main stock's removals do, with nothing for the user to add.
+  main().exec("UPDATE Items_Barcode SET BarCode = '6207' WHERE Item_ID = 'I6' AND BarCode = '6206'");
+  main().exec("UPDATE Items_Barcode SET Item_ID = 'I6' WHERE Item_ID = 'D1' AND BarCode = '6201'");
+  std::string notice;
+  ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(branch().rows(barcodes), "6201\n6207\n");
+  EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   ExpectBooksBalance(branch().conn());
 }
 
@@ -477,9 +560,12 @@ TEST_P(MainStockRemovals, AGroupOfTheBranchsOwnKeepsItsNameAndTheRefusalNamesBot
     main().exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (21, 'خاصة', 'Special')");
     const std::string before = Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id");
     const std::string english = Take(main(), branch(), way);
-    EXPECT_NE(english.find("which the group 20 already has, so the whole package was refused and nothing was "
-                           "changed. The group 20 is not one the main stock sends: change its group name here, then "
-                           "download again."),
+    EXPECT_NE(english.find(way == Way::Changes
+                               ? "which the group 20 already has, so the whole package was refused and nothing was "
+                                 "changed. Change the group name of the group 20 here, then download again."
+                               : "which the group 20 already has, so the whole package was refused and nothing was "
+                                 "changed. The group 20 is not one the main stock sends: change its group name here, "
+                                 "then download again."),
               std::string::npos)
         << english;
     std::string arabic;
@@ -487,12 +573,64 @@ TEST_P(MainStockRemovals, AGroupOfTheBranchsOwnKeepsItsNameAndTheRefusalNamesBot
       TLanguageScope inArabic(true);
       arabic = Take(main(), branch(), way);
     }
-    EXPECT_NE(arabic.find("«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. المجموعة 20 ليست مما "
-                          "يرسله المستودع الرئيسي: غيّر اسم المجموعة لها هنا، ثم نزّل من جديد."),
+    EXPECT_NE(arabic.find(way == Way::Changes
+                              ? "«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. غيّر اسم المجموعة "
+                                "للمجموعة 20 هنا، ثم نزّل من جديد."
+                              : "«خاصة»، وهو اسم المجموعة للمجموعة 20، فرفضت الحزمة كلها ولم يتغير شيء. المجموعة 20 ليست "
+                                "مما يرسله المستودع الرئيسي: غيّر اسم المجموعة لها هنا، ثم نزّل من جديد."),
               std::string::npos)
         << arabic;
     EXPECT_NE(arabic.find(" في الحزمة لها اسم المجموعة «خاصة»"), std::string::npos) << arabic;
     EXPECT_EQ(Masters(branch(), "''", "0") + branch().rows("SELECT * FROM IGroups ORDER BY Group_id"), before);
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
+// A main-stock item the branch renamed, or gave a barcode of its own, whose name or barcode
+// the main stock then gives another item: item changes cannot tell it from an item of the
+// branch's own, so the refusal names both items, the value and what to do without saying
+// whose it is, in both languages; done, the download goes through and the branch equals the
+// main stock.
+TEST_P(MainStockRemovals, AValueAMainStockItemTookHereIsRefusedByItemChangesWithoutSayingWhoseItIs) {
+  struct Case {
+    const char* here;  // what the branch did to I6
+    const char* main;  // what the main stock does
+    const char* english;
+    const char* arabic;
+    const char* mend;  // the user does what the words say
+  };
+  const Case cases[] = {
+      {"UPDATE Items SET Name_e = 'Sixish' WHERE Item_id = 'I6'", "UPDATE Items SET Name_e = 'Sixish' WHERE Item_id = 'I8'",
+       "Items (row 1): The item I8 of the package has the English name 'Sixish', which the item I6 already has, so the whole package "
+       "was refused and nothing was changed. Change the English name of the item I6 here, then download again.",
+       "Items (السطر 1): الصنف I8 في الحزمة له الاسم الإنجليزي «Sixish»، وهو الاسم الإنجليزي للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. "
+       "غيّر الاسم الإنجليزي للصنف I6 هنا، ثم نزّل من جديد.",
+       "UPDATE Items SET Name_e = 'Six' WHERE Item_id = 'I6'"},
+      {"INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I6', '7100')",
+       "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I8', '7100')",
+       "Items_Barcode (row 1): The item I8 of the package has the barcode '7100', which the item I6 already has, so the whole package was "
+       "refused and nothing was changed. Change the barcode of the item I6 here, then download again.",
+       "Items_Barcode (السطر 1): الصنف I8 في الحزمة له الباركود «7100»، وهو الباركود للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. غيّر الباركود "
+       "للصنف I6 هنا، ثم نزّل من جديد.",
+       "DELETE FROM Items_Barcode WHERE Item_ID = 'I6' AND BarCode = '7100'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main);
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    branch().exec(c.here);
+    main().exec(c.main);
+    const std::string before = Masters(branch(), "''", "0");
+    EXPECT_EQ(Take(main(), branch(), Way::Changes), c.english);
+    {
+      TLanguageScope inArabic(true);
+      EXPECT_EQ(Take(main(), branch(), Way::Changes), c.arabic);
+    }
+    EXPECT_EQ(Masters(branch(), "''", "0"), before);
+    branch().exec(c.mend);
+    ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+    EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
     ExpectBooksBalance(branch().conn());
   }
 }

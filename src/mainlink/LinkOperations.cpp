@@ -26,6 +26,7 @@
 #include "mainlink/PackageTempFile.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/ItemChangeSlices.h"
 #include "mainlink/exchange/PackageFiles.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
@@ -34,9 +35,6 @@
 
 namespace {
 
-// The Options row (user -1) of the last item change received from the main stock; the
-// item-change reader moves it with the changes it applies.
-constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
 // The mark of a download of all items data under way (frame/data/TaskMarks.h).
 constexpr const char* kItemsDownloadTask = "DownloadAllItemsData";
 
@@ -268,13 +266,22 @@ bool Finished(TBranchOperation& /*op*/, bool done, const std::string& notice) {
   return done;
 }
 
-int ItemsLogPosition(TBranchOperation& op) {
-  const db::Value v = ReadOption(op.ado(), kItemsLogPosition, db::Value("0"), -1);
-  try {
-    return std::stoi(v.AsString());
-  } catch (const std::exception&) {
-    return 0;
+// Where the item changes received here stand, read without writing: a read the database
+// refuses is said, never taken for "from the first change".
+std::optional<int> ItemsLogPosition(TBranchOperation& op) {
+  exchange::ItemsLogHeld held;
+  std::string error;
+  if (!exchange::ReadItemsLogHeld(op.db(), held, error)) {
+    LogQuietly("Items log position: " + error);
+    return std::nullopt;
   }
+  return static_cast<int>(held.whole);
+}
+
+std::string PositionUnreadText() {
+  return LangText("تعذرت قراءة موضع آخر تغييرات الأصناف المنزّلة من قاعدة البيانات، فلم يُنزّل شيء. حاول مرة أخرى.",
+                  "The database did not answer where the item changes downloaded so far stand, so nothing was "
+                  "downloaded. Try again.");
 }
 
 // Applies the main stock's package of a download and records the outcome.
@@ -334,7 +341,16 @@ void DownloadInBackground(TLinkDownload what, TLinkDone Done) {
     if (Done) Done(false);
     return;
   }
-  const int position = what == TLinkDownload::ItemsDataChanges ? ItemsLogPosition(*op) : 0;
+  int position = 0;
+  if (what == TLinkDownload::ItemsDataChanges) {
+    const std::optional<int> held = ItemsLogPosition(*op);
+    if (!held) {
+      const bool ok = op->finish(false, PositionUnreadText());
+      if (Done) Done(ok);
+      return;
+    }
+    position = *held;
+  }
   struct Fetched {
     std::string bytes;
     int index = 0;

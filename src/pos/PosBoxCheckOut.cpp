@@ -230,7 +230,7 @@ void TPOSBOXCheckOUT::showTotals() {
           " AND (POS_Vouchers.Out_Of_Box = 0)",
       {from_, to_, pos_});
   ReadOrFail(r, "POS_Vouchers cards of the box", this);
-  total_ += Currency::fromDouble(r.scalar().AsFloat());
+  total_ += r.scalar().AsCurrency();
   pCash_->Caption = db::MoneyText(cash_);
   total_label_->Caption = db::MoneyText(total_);
 }

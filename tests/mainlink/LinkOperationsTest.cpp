@@ -247,6 +247,28 @@ TEST_P(LinkOperations, AStoreOutsideTheUsersAllowedStoresIsRefused) {
   EXPECT_EQ(l.main.count("Select Count(*) From Rec_Lack_item_A"), 0);
 }
 
+// Where the item changes stand is read before the main stock is asked: a read the database
+// refuses is said and nothing is asked, where it used to ask for every change from the first.
+TEST_P(LinkOperations, AnItemPositionTheDatabaseCannotReadIsSaidAndNothingIsAsked) {
+  Linked l(GetParam());
+  SeedItems(l.main);
+  ASSERT_TRUE(l.command(DownloadAllItemsData)) << testing::PrintToString(l.shown);
+  l.main.exec("Update Items Set Name_e = 'Panadol Extra' Where Item_id = 'P1'");
+  const std::string mainLog = l.main.rows(kLogRows), branchItems = l.rows(kItems);
+  ASSERT_TRUE(l.m().Conn->Db()->exec("ALTER TABLE Options RENAME TO Options_away").ok && l.m().Conn->Db()->commit());
+  EXPECT_FALSE(l.command(DownloadItemsDataChanges));
+  EXPECT_EQ(l.m().LastLinkError,
+            "The database did not answer where the item changes downloaded so far stand, so nothing was downloaded. "
+            "Try again.");
+  EXPECT_EQ(l.main.rows(kLogRows), mainLog) << "the main stock was not asked";
+  EXPECT_EQ(l.rows(kItems), branchItems);
+
+  ASSERT_TRUE(l.m().Conn->Db()->exec("ALTER TABLE Options_away RENAME TO Options").ok && l.m().Conn->Db()->commit());
+  ASSERT_TRUE(l.command(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
+  EXPECT_EQ(l.itemsLogPosition(), l.main.rows("Select Max(Seq_Id) From Items_Log"));
+}
+
 TEST_P(LinkOperations, WithoutTheLinkOrWithTheMainStockStoppedNothingIsDone) {
   Linked l(GetParam());
   l.setup().LinktoMainStock = false;

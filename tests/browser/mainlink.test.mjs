@@ -239,7 +239,7 @@ test('A package the main stock refuses tells the branch\'s user why, in words', 
   sql(program, "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) " +
     "VALUES (5, 'P7', 0, 0, 3, 0);");
   await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
-  assert.equal(await takeMessage(), 'Operation failed.\r\nThe main stock refused the package. Items_stock (row 1): ' +
+  assert.equal(await takeMessage(), 'Operation failed.\r\nThe main stock refused the package. Stock (row 1): ' +
     "The main stock has no item 'P7', so the whole package was refused and nothing was changed. Add the item at the " +
     'main stock first, then send again.');
   assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|20');
@@ -283,7 +283,7 @@ test('A full download takes names and a barcode moved at the main stock, and bri
     "DELETE FROM Items WHERE Item_id = 'P2';");
   sql(main, "UPDATE Items_units SET Price = 6.75 WHERE Item_id = 'P2'");
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download items data updates');
-  assert.equal(await takeMessage(), 'Operation failed.\r\nItems_units (row 1): The item \'P2\' was deleted here, so ' +
+  assert.equal(await takeMessage(), 'Operation failed.\r\nItem units (row 1): The item \'P2\' was deleted here, so ' +
     'the whole package was refused and nothing was changed. Use "Download all items data" first, then the updates go.');
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
   assert.equal(await takeMessage(), 'Operation done Successfully');

@@ -171,9 +171,9 @@ TEST_P(FullDownload, AnItemTheBranchDeletedComesBackWholeByTheWayOutItsUpdatesNa
     l.main.exec("Insert Into Items_Barcode (Item_ID, BarCode) Values ('X1', '6220000000035')");
     EXPECT_FALSE(l.command(DownloadItemsDataChanges));
     EXPECT_EQ(l.b.module().LastLinkError,
-              arabic ? "Items_units (السطر 1): الصنف «X1» حُذف هنا، فرفضت الحزمة كلها ولم يتغير شيء. نزّل بيانات "
+              arabic ? "وحدات الأصناف (السطر 1): الصنف «X1» حُذف هنا، فرفضت الحزمة كلها ولم يتغير شيء. نزّل بيانات "
                        "الأصناف كاملة من المستودع الرئيسي (Download all items data)، ثم تنزل التعديلات."
-                     : "Items_units (row 1): The item 'X1' was deleted here, so the whole package was refused and "
+                     : "Item units (row 1): The item 'X1' was deleted here, so the whole package was refused and "
                        "nothing was changed. Use \"Download all items data\" first, then the updates go.");
     EXPECT_EQ(l.rows(kMasters[2]) + l.rows(kMasters[4]), deleted);
 
@@ -211,7 +211,7 @@ TEST_P(FullDownload, AHugeKeyInAFileIsRefusedWithAShortQuote) {
   EXPECT_EQ(linktest::ItemsDataFromFile(l.b, file.string()), std::optional<bool>(false));
   const std::string& refusal = l.b.module().LastLinkError;
   EXPECT_LT(refusal.size(), 400u) << refusal.substr(0, 400);
-  EXPECT_EQ(refusal.rfind("Items " + key.substr(0, 40) + "\u2026 (row 1): The field 'item code' takes at most 35", 0),
+  EXPECT_EQ(refusal.rfind("Items (row 1, '" + key.substr(0, 40) + "\u2026'): The field 'item code' takes at most 35", 0),
             0u)
       << refusal.substr(0, 400);
   EXPECT_EQ(l.rows(kMasters[2]), before);

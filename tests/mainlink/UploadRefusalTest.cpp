@@ -51,14 +51,14 @@ TEST_P(UploadRefusal, TheBranchReadsWhyTheMainStockRefusedInItsLanguage) {
     };
     const Case cases[] = {
         {UploadItemsStockChanges, 8,
-         "The main stock refused the package. Items_stock (row 2): The main stock has no item 'P9', so the whole "
+         "The main stock refused the package. Stock (row 2): The main stock has no item 'P9', so the whole "
          "package was refused and nothing was changed. Add the item at the main stock first, then send again.",
-         "رفض المستودع الرئيسي الحزمة. Items_stock (السطر 2): ليس لدى المستودع الرئيسي الصنف «P9»، فرفضت الحزمة "
+         "رفض المستودع الرئيسي الحزمة. أرصدة المخزون (السطر 2): ليس لدى المستودع الرئيسي الصنف «P9»، فرفضت الحزمة "
          "كلها ولم يتغير شيء. أضف الصنف في المستودع الرئيسي أولاً، ثم أرسل من جديد."},
         {UploadAllItemsStockData, 7,
-         "The main stock refused the package. Items_stock (row 2): The main stock has no item 'P9', so the whole "
+         "The main stock refused the package. Stock (row 2): The main stock has no item 'P9', so the whole "
          "package was refused and nothing was changed. Add the item at the main stock first, then send again.",
-         "رفض المستودع الرئيسي الحزمة. Items_stock (السطر 2): ليس لدى المستودع الرئيسي الصنف «P9»، فرفضت الحزمة "
+         "رفض المستودع الرئيسي الحزمة. أرصدة المخزون (السطر 2): ليس لدى المستودع الرئيسي الصنف «P9»، فرفضت الحزمة "
          "كلها ولم يتغير شيء. أضف الصنف في المستودع الرئيسي أولاً، ثم أرسل من جديد."},
     };
     for (const Case& c : cases) {

@@ -359,10 +359,10 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
     for (size_t n = 0; n < p.rows.size(); ++n) {
       std::string why;
       if (!ReadRow(p, p.rows[n], values, why))
-        return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), why));
+        return failed(text::InRow(tn, static_cast<int>(n + 1), why, RecordName(p.rows[n], *t)));
       if (t->keys.size() == 1) brought[db::AsciiLower(t->tn)].insert(values[ColumnIndex(*t, t->keys.front())].AsString());
       if (const auto m = named.missing(values))
-        return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), MissingRecordText(*m, false)));
+        return failed(text::InRow(tn, static_cast<int>(n + 1), MissingRecordText(*m, false), RecordName(p.rows[n], *t)));
       if (!named.ok()) return refusedByDb(named.error());
       if (t->tn == std::string_view("Items")) {
         const std::string id = values[ColumnIndex(*t, "Item_id")].AsString();
@@ -387,7 +387,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
                             kitOfPackage, refusal))
           return refusedByDb(refusal);
         if (!refusal.empty())
-          return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), refusal));
+          return failed(text::InRow(tn, static_cast<int>(n + 1), refusal, RecordName(p.rows[n], *t)));
       }
       p.keys.insert(KeyText(*t, values));
     }

@@ -67,9 +67,49 @@ std::string BadValue(const std::string& element, const std::string& column, cons
                   "The value \"" + v + "\" of the field '" + field + "' in the element " + e + " is not valid.");
 }
 
-std::string InRow(const std::string& where, int row, const std::string& why) {
-  return LangText(where + " (السطر " + std::to_string(row) + "): " + why,
-                  where + " (row " + std::to_string(row) + "): " + why);
+namespace {
+
+// A part of a package as its reader names it: a package's own element in the words below,
+// a table under the title the schema gives it, else its name as the package spells it.
+TTextPair PartWords(const std::string& part) {
+  struct Words {
+    const char* part;
+    const char *arabic, *english;
+  };
+  static const Words words[] = {{"Item_Log_Changes_Export", "تعديلات الأصناف", "item changes"},
+                                {"Item_Stock_Log_Changes_Export", "تعديلات الأرصدة", "stock changes"},
+                                {"Items_Log", "السجلات المحذوفة", "deleted records"},
+                                {"ItemTransfer", "السندات", "vouchers"},
+                                {"Transfer", "السند", "voucher"},
+                                {"LackingRequest", "طلب النواقص", "lacking request"},
+                                {"ItemLacking", "رأس طلب النواقص", "lacking request header"}};
+  TTextPair said{part, part};
+  const std::optional<schema::TableTitle> title = schema::TitleOf(part);
+  if (title) said = {title->arabic, title->english};
+  for (const Words& w : words)
+    if (db::SameName(w.part, part)) said = {w.arabic, w.english};
+  // It begins the refusal.
+  if (!said.english.empty())
+    said.english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said.english[0])));
+  return said;
+}
+
+}  // namespace
+
+std::string InRow(const std::string& part, int row, const std::string& why, const std::string& record) {
+  const TTextPair words = PartWords(part);
+  const std::string n = std::to_string(row);
+  if (record.empty())
+    return LangText(words.arabic + " (السطر " + n + "): " + why, words.english + " (row " + n + "): " + why);
+  return LangText(words.arabic + " (السطر " + n + "، «" + record + "»): " + why,
+                  words.english + " (row " + n + ", '" + record + "'): " + why);
+}
+
+std::string InVoucherLine(long long voucher, int row, const std::string& why) {
+  const TTextPair words = PartWords("Transfer");
+  const std::string v = std::to_string(voucher), n = std::to_string(row);
+  return LangText(words.arabic + " " + v + " (السطر " + n + "): " + why,
+                  words.english + " " + v + " (row " + n + "): " + why);
 }
 
 std::string NoConnection() {

@@ -26,8 +26,12 @@ std::string KindName(const std::string& root);
 std::string WrongKind(const std::string& found, const std::string& expected);
 std::string MissingAttr(const std::string& element, const std::string& attr);
 std::string BadValue(const std::string& element, const std::string& attr, const std::string& value);
-// "<where>: <why>", the row a failure happened in.
-std::string InRow(const std::string& where, int row, const std::string& why);
+// "<part> (row n): <why>", the row a failure happened in, the part (a table or a package's
+// element, such as "Items_Barcode") said in the session's words ("Item barcodes (row 1): ...");
+// with the record the row belongs to when known, already quoted: "Items (row 2, 'P2'): ...".
+std::string InRow(const std::string& part, int row, const std::string& why, const std::string& record = {});
+// The same for a line of a voucher of a voucher package: "Voucher 4 (row 1): ...".
+std::string InVoucherLine(long long voucher, int row, const std::string& why);
 std::string NoConnection();
 // A part of an items data package this program does not read (its TN, or its element).
 std::string UnknownPart(const std::string& name);

@@ -126,23 +126,30 @@ std::string FieldOf(pugi::xml_node row, const char* attr) {
   return attr;
 }
 
-// Where a row stands, for a refusal: its table (TN) or element, and its place among its
-// siblings.
-std::string RowWhere(pugi::xml_node row, int& place) {
+// A refusal said where its row stands: its table (TN) or element, the record it belongs to
+// when known, and its place among its siblings, as the readers of the packages say it.
+std::string InItsRow(pugi::xml_node row, const std::string& why) {
   // Counted among the rows of its kind: a request's first line is its row 1, whatever
   // header comes before it.
-  place = 0;
+  int place = 0;
   for (pugi::xml_node n = row; n; n = n.previous_sibling())
     if (n.type() == pugi::node_element && std::string_view(n.name()) == row.name()) ++place;
-  const pugi::xml_attribute tn = row.parent().attribute("TN");
-  if (!tn) return row.parent() == row.root() ? ElementName(row) : ElementName(row.parent());
+  const pugi::xml_node parent = row.parent();
+  const pugi::xml_attribute tn = parent.attribute("TN");
+  if (!tn) {
+    if (parent == row.root()) return text::InRow(ElementName(row), place, why);
+    // A voucher's line is said with its voucher's number.
+    if (std::string_view(parent.name()) == "Transfer")
+      if (const std::optional<int64_t> voucher = ParseInt(parent.attribute("Trans_Id").value()))
+        return text::InVoucherLine(*voucher, place, why);
+    return text::InRow(ElementName(parent), place, why);
+  }
   // A master-data row is named by its key, as the reader names it.
-  std::string where = tn.value();
-  if (const MasterTable* t = MasterTableByTN(where))
+  std::string record;
+  if (const MasterTable* t = MasterTableByTN(tn.value()))
     for (const Column& c : t->columns)
-      if (db::SameName(c.column, t->keys.front()))
-        where += " " + text::Quote(row.attribute(c.attr).value());
-  return where;
+      if (db::SameName(c.column, t->keys.front())) record = text::Quote(row.attribute(c.attr).value());
+  return text::InRow(tn.value(), place, why, record);
 }
 
 // The first attribute (depth first) whose raw text holds a bad reference, as a refusal
@@ -160,11 +167,9 @@ std::string BadReferenceRefusal(const std::string& text) {
         std::string_view ref;
         bool nul = false;
         if (!HoldsBadReference(a.value(), ref, nul)) continue;
-        int place = 0;
-        const std::string where = RowWhere(n, place);
         const ui::BiStr why = nul ? *ui::CharacterRefusal(std::string(1, '\0'), sys::TextLines::Many)
                                   : text::NoSuchCharacter(std::string(ref));
-        out = text::InRow(where, place, text::BadText(FieldOf(n, a.name()), why));
+        out = InItsRow(n, text::BadText(FieldOf(n, a.name()), why));
         return false;
       }
       return true;

@@ -163,16 +163,16 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
     int64_t from = 0, to = 0, date = 0, sent = 0;
     if (!ReadInt(t, "FromStock", from, why) || (in.transfer && !ReadInt(t, "ToStock", to, why)) ||
         !ReadInt(t, "trans_date", date, why) || !ReadInt(t, "Trans_Id", sent, why))
-      return failed(text::InRow("Transfer", docNo, why));
+      return failed(text::InRow("ItemTransfer", docNo, why));
     if (date > INT32_MAX || !IsValidDateInt(static_cast<int>(date)) || IsHijriDateInt(static_cast<int>(date)))
-      return failed(text::InRow("Transfer", docNo, text::BadValue("Transfer", "trans_date", std::to_string(date))));
+      return failed(text::InRow("ItemTransfer", docNo, text::BadValue("Transfer", "trans_date", std::to_string(date))));
     if (!FitsDeclared(*c, "Trans_a", "Store_id", db::Value(static_cast<long long>(from)), why) ||
         (in.transfer && !FitsDeclared(*c, "Trans_a", "TStore_id", db::Value(static_cast<long long>(to)), why)))
-      return failed(text::InRow("Transfer", docNo, why));
+      return failed(text::InRow("ItemTransfer", docNo, why));
     {
       NamedRecords stores(*c, "Trans_a", {"Store_id", "TStore_id"}, false);
       if (const auto lacking = stores.missing({from, in.transfer ? db::Value(static_cast<long long>(to)) : db::Value()}))
-        return failed(text::InRow("Transfer", docNo, MissingRecordText(*lacking, false)));
+        return failed(text::InRow("ItemTransfer", docNo, MissingRecordText(*lacking, false)));
     }
     const db::Value next = in.conn.GetNextID("Trans_a", "Trans_ID", "Trans_type = ?", {in.type});
     if (next.isNull()) return failed(text::NoNumber() + " " + in.conn.ErrorMessage);
@@ -196,14 +196,13 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
       db::Params values(lineNames.size());
       for (size_t i = 0; i < columns.size(); ++i)
         if (!ReadColumn(l, columns[i], values[i], why, &rules[i]))
-          return failed(text::InRow("Transfer " + std::to_string(sent), n, why));
+          return failed(text::InVoucherLine(sent, n, why));
       if (const auto lacking = namedLines.missing(values))
-        return failed(text::InRow("Transfer " + std::to_string(sent), n, MissingRecordText(*lacking, false)));
+        return failed(text::InVoucherLine(sent, n, MissingRecordText(*lacking, false)));
       if (!namedLines.ok()) return refusedByDb(namedLines.error());
       const Currency qty = values[4].AsCurrency(), unitQty = values[6].AsCurrency();
       if (unitQty <= Currency{})
-        return failed(text::InRow("Transfer " + std::to_string(sent), n,
-                                  text::BadValue("R", "Unit_qty", l.attribute("Unit_qty").value())));
+        return failed(text::InVoucherLine(sent, n, text::BadValue("R", "Unit_qty", l.attribute("Unit_qty").value())));
       const Currency base = qty.mul(unitQty);
       const size_t k = columns.size();
       values[k] = db::Value(number);

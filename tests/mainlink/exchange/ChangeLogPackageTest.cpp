@@ -173,10 +173,10 @@ TEST_P(ChangeLogs, ChangesOfRecordsTheBranchDeletedAreTakenOrNamed) {
   };
   const Case cases[] = {
       {"INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P1', 2, 12, 0, 0)",
-       "Items_units (row 1): The unit '2' was deleted here, so the whole package was refused and nothing was "
+       "Item units (row 1): The unit '2' was deleted here, so the whole package was refused and nothing was "
        "changed. Use \"Download all items data\" first, then the updates go."},
       {"INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6225')",
-       "Items_Barcode (row 1): The item 'P2' was deleted here, so the whole package was refused and nothing was "
+       "Item barcodes (row 1): The item 'P2' was deleted here, so the whole package was refused and nothing was "
        "changed. Use \"Download all items data\" first, then the updates go."},
   };
   for (const Case& c : cases) {

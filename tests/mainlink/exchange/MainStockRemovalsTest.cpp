@@ -533,7 +533,7 @@ TEST_P(MainStockRemovals, KitsHoldingKitsAreRefusedWholeByEitherWay) {
                            "an assembled Item. The whole package was refused and nothing was changed."),
               std::string::npos)
         << refusal;
-    EXPECT_EQ(refusal.rfind("Items_asm", 0), 0u) << refusal;
+    EXPECT_EQ(refusal.rfind("Kit components (row 3", 0), 0u) << refusal;
     EXPECT_EQ(Masters(branch(), "''", "0"), before);
     // A kit inside another (without itself) is refused the same way.
     main().exec("DELETE FROM Items_asm WHERE Item_id = 'ZK1' AND Asm_id = 'ZK1'");
@@ -603,14 +603,14 @@ TEST_P(MainStockRemovals, AValueAMainStockItemTookHereIsRefusedByItemChangesWith
       {"UPDATE Items SET Name_e = 'Sixish' WHERE Item_id = 'I6'", "UPDATE Items SET Name_e = 'Sixish' WHERE Item_id = 'I8'",
        "Items (row 1): The item I8 of the package has the English name 'Sixish', which the item I6 already has, so the whole package "
        "was refused and nothing was changed. Change the English name of the item I6 here, then download again.",
-       "Items (السطر 1): الصنف I8 في الحزمة له الاسم الإنجليزي «Sixish»، وهو الاسم الإنجليزي للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. "
+       "الأصناف (السطر 1): الصنف I8 في الحزمة له الاسم الإنجليزي «Sixish»، وهو الاسم الإنجليزي للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. "
        "غيّر الاسم الإنجليزي للصنف I6 هنا، ثم نزّل من جديد.",
        "UPDATE Items SET Name_e = 'Six' WHERE Item_id = 'I6'"},
       {"INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I6', '7100')",
        "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I8', '7100')",
-       "Items_Barcode (row 1): The item I8 of the package has the barcode '7100', which the item I6 already has, so the whole package was "
+       "Item barcodes (row 1): The item I8 of the package has the barcode '7100', which the item I6 already has, so the whole package was "
        "refused and nothing was changed. Change the barcode of the item I6 here, then download again.",
-       "Items_Barcode (السطر 1): الصنف I8 في الحزمة له الباركود «7100»، وهو الباركود للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. غيّر الباركود "
+       "باركود الأصناف (السطر 1): الصنف I8 في الحزمة له الباركود «7100»، وهو الباركود للصنف I6، فرفضت الحزمة كلها ولم يتغير شيء. غيّر الباركود "
        "للصنف I6 هنا، ثم نزّل من جديد.",
        "DELETE FROM Items_Barcode WHERE Item_ID = 'I6' AND BarCode = '7100'"},
   };

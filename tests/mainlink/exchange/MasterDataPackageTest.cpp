@@ -154,13 +154,13 @@ TEST_P(MasterDataOneSide, APartSkippedOrARowNamingNothingRefusesThePackage) {
       {"a unit nobody has",
        units + "<Items TN=\"Items\" RN=\"1\"><R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"77\" UD=\"0\" Ia=\"0\" "
                "Cb=\"-1\" Cs=\"-1\" C=\"\"/></Items>",
-       "Items P1 (row 1): The unit '77' is not here, so the whole package was refused and nothing was changed.",
-       "Items P1 (السطر 1): الوحدة «77» غير موجودة هنا، فرفضت الحزمة كلها ولم يتغير شيء."},
+       "Items (row 1, 'P1'): The unit '77' is not here, so the whole package was refused and nothing was changed.",
+       "الأصناف (السطر 1، «P1»): الوحدة «77» غير موجودة هنا، فرفضت الحزمة كلها ولم يتغير شيء."},
       {"an item unit in a unit nobody has",
        units + "<Items TN=\"Items\" RN=\"1\">" + item + "</Items><Items_units TN=\"Items_units\" RN=\"1\">"
                "<R I=\"P1\" U=\"77\" Q=\"1\" C=\"1\" P=\"2\"/></Items_units>",
-       "Items_units P1 (row 1): The unit '77' is not here, so the whole package was refused and nothing was changed.",
-       "Items_units P1 (السطر 1): الوحدة «77» غير موجودة هنا، فرفضت الحزمة كلها ولم يتغير شيء."},
+       "Item units (row 1, 'P1'): The unit '77' is not here, so the whole package was refused and nothing was changed.",
+       "وحدات الأصناف (السطر 1، «P1»): الوحدة «77» غير موجودة هنا، فرفضت الحزمة كلها ولم يتغير شيء."},
   };
   const std::string before = MasterRows(*side);
   for (const bool arabic : {false, true}) {
@@ -202,16 +202,16 @@ TEST_P(MasterDataOneSide, RefusalsSayWhatIsWrongInBothLanguages) {
                             "<R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>"
                             "</Items><Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"1\" "
                             "Q=\"99999999999999999999\" C=\"1\" P=\"2\"/></Items_units></ItemsData>",
-       "Items_units P1 (row 1): The field 'quantity' takes no amount this large (99999999999999999999). The whole "
+       "Item units (row 1, 'P1'): The field 'quantity' takes no amount this large (99999999999999999999). The whole "
        "package was refused and nothing was changed.",
-       "Items_units P1 (السطر 1): الحقل «الكمية» لا يقبل قيمة بهذا الحجم (99999999999999999999). رفضت الحزمة كلها "
+       "وحدات الأصناف (السطر 1، «P1»): الحقل «الكمية» لا يقبل قيمة بهذا الحجم (99999999999999999999). رفضت الحزمة كلها "
        "ولم يتغير شيء."},
       {"a long key", "<ItemsData>" + units + "<Items TN=\"Items\" RN=\"1\"><R I=\"" + longName +
                          "\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>"
                          "</Items></ItemsData>",
-       "Items " + longName.substr(0, 40) + "\u2026 (row 1): The field 'item code' takes at most 35 characters. The "
+       "Items (row 1, '" + longName.substr(0, 40) + "\u2026'): The field 'item code' takes at most 35 characters. The "
        "whole package was refused and nothing was changed.",
-       "Items " + longName.substr(0, 40) + "\u2026 (السطر 1): الحقل «كود الصنف» يقبل 35 حرفاً على الأكثر. رفضت "
+       "الأصناف (السطر 1، «" + longName.substr(0, 40) + "\u2026»): الحقل «كود الصنف» يقبل 35 حرفاً على الأكثر. رفضت "
        "الحزمة كلها ولم يتغير شيء."},
   };
   const std::string before = MasterRows(*side);
@@ -405,7 +405,7 @@ TEST_P(MasterDataSlices, ARefusalFoundInALateRowWritesNothing) {
   const Case cases[] = {
       {"a unit deleted here",
        "<Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"9\" Q=\"1\" C=\"1\" P=\"2\"/></Items_units>",
-       "Items_units P1 (row 1): The unit '9' was deleted here, so the whole package was refused and nothing was "
+       "Item units (row 1, 'P1'): The unit '9' was deleted here, so the whole package was refused and nothing was "
        "changed."},
       {"a name taken",
        "<Items TN=\"Items\" RN=\"1\"><R I=\"P7\" a=\"ج\" e=\"Panadol\" G=\"1\" U=\"1\" UD=\"0\" Ia=\"0\" "

@@ -98,33 +98,33 @@ std::string Transfers(const std::string& t, const std::string& n) {
 const Kind kKinds[] = {
     {"items package", ItemsPackage,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) { return i.Items_Data_Import_All(c, x); },
-     "Items P2 (row 1): ", "'English name'", "Items P2 (row 1): ", "'unit'", "Items P2 (row 1): The field 'English name'"},
+     "Items (row 1, 'P2'): ", "'English name'", "Items (row 1, 'P2'): ", "'unit'", "Items (row 1, 'P2'): The field 'English name'"},
     {"items data updates", ItemChanges,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) { return i.Item_Log_Changes_Import(c, x); },
      "Items (row 1): ", "'English name'", "Items (row 1): ", "'unit'",
-     "Item_Log_Changes_Export (row 1): The field 'change'"},
+     "Item changes (row 1): The field 'change'"},
     {"stores", StoresPackage,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) { return i.Stores_Data_Update(c, x); },
      "Stores (row 1): ", "'store name'", "Stores (row 1): ", "'store'", "Stores (row 1): The field 'store name'"},
     {"whole stock", WholeStock,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) { return i.ItemsStock_Import_Rec_gen(c, x); },
-     "Items_stock (row 1): ", "'item code'", "Items_stock (row 1): ", "'batch'", "Items_stock (row 1): The field 'item code'"},
+     "Stock (row 1): ", "'item code'", "Stock (row 1): ", "'batch'", "Stock (row 1): The field 'item code'"},
     {"stock changes", StockChanges,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) {
        return i.Items_Stock_Log_Changes_Import(c, x);
      },
-     "Items_stock (row 1): ", "'item code'", "Items_stock (row 1): ", "'batch'",
-     "Item_Stock_Log_Changes_Export (row 1): The field 'change'"},
+     "Stock (row 1): ", "'item code'", "Stock (row 1): ", "'batch'",
+     "Stock changes (row 1): The field 'change'"},
     {"lacking request", Lacking,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) { return i.ItemLacking_Import_Rec(c, x, 1); },
-     "LackingRequest (row 1): ", "'item code'", "LackingRequest (row 1): ", "'unit'",
-     "LackingRequest (row 1): The field 'item code'"},
+     "Lacking request (row 1): ", "'item code'", "Lacking request (row 1): ", "'unit'",
+     "Lacking request (row 1): The field 'item code'"},
     {"transfer vouchers", Transfers,
      [](TImportVoucher& i, Tx11AdoConnection& c, const std::string& x) {
        std::string ids;
        return i.ItemTransfer_Import_Rec(c, x, ids, "4");
      },
-     "Transfer 4 (row 1): ", "'item code'", "Transfer 4 (row 1): ", "'unit'", "Transfer (row 1): The field 'item code'"},
+     "Voucher 4 (row 1): ", "'item code'", "Voucher 4 (row 1): ", "'unit'", "Voucher 4 (row 1): The field 'item code'"},
 };
 
 // One hostile value: in the text slot or the number slot, and what the refusal says of it.
@@ -196,27 +196,27 @@ TEST_P(ValueRules, ANumberPastEveryAmountIsRefusedNotBroughtDownToTheLargest) {
   };
   const Case cases[] = {
       {kKinds[0], ItemsPackage(kText, "1e300"),
-       "Items P2 (row 1): The field 'unit' takes a number written in digits, without an exponent or a decimal "
+       "Items (row 1, 'P2'): The field 'unit' takes a number written in digits, without an exponent or a decimal "
        "comma (1e300)." + kRefused},
       {kKinds[1], ItemChanges(kText, "1e300"),
        "Items (row 1): The field 'unit' takes a whole number from -2147483648 to 2147483647 (1e+300)." + kRefused},
       {kKinds[3], "<Items_stock Store_Id=\"5\" P_ID=\"0\"><R Store_Id=\"5\" I=\"P1\" B=\"0\" E=\"0\" QI=\"1e300\"/></Items_stock>",
-       "Items_stock (row 1): The field 'quantity in' takes a number written in digits, without an exponent or a decimal "
+       "Stock (row 1): The field 'quantity in' takes a number written in digits, without an exponent or a decimal "
        "comma (1e300)." + kRefused},
       {kKinds[4], "<Item_Stock_Log_Changes_Export Store_Id=\"5\"><R P_ID=\"1\" SQL_Batch=\"UPDATE Items_stock SET "
                   "Qty_in = 1e300, Qty_out = 0, Qty_book = 0 WHERE Item_id = 'P1' AND Store_id = 5 AND Batch_id = 0 AND "
                   "Exp_date = 0\"/></Item_Stock_Log_Changes_Export>",
-       "Items_stock (row 1): The field 'quantity in' takes no amount this large (1e+300)." + kRefused},
+       "Stock (row 1): The field 'quantity in' takes no amount this large (1e+300)." + kRefused},
       // Digits past every amount are too big, however they are written.
       {kKinds[3], "<Items_stock Store_Id=\"5\" P_ID=\"0\"><R Store_Id=\"5\" I=\"P1\" B=\"0\" E=\"0\" "
                   "QI=\"99999999999999999999.5\"/></Items_stock>",
-       "Items_stock (row 1): The field 'quantity in' takes no amount this large (99999999999999999999.5)." + kRefused},
+       "Stock (row 1): The field 'quantity in' takes no amount this large (99999999999999999999.5)." + kRefused},
       {kKinds[4], "<Item_Stock_Log_Changes_Export Store_Id=\"5\"><R P_ID=\"1\" SQL_Batch=\"UPDATE Items_stock SET "
                   "Qty_in = 99999999999999999999, Qty_out = 0, Qty_book = 0 WHERE Item_id = 'P1' AND Store_id = 5 AND "
                   "Batch_id = 0 AND Exp_date = 0\"/></Item_Stock_Log_Changes_Export>",
-       "Items_stock (row 1): The field 'quantity in' takes no amount this large (1e+20)." + kRefused},
+       "Stock (row 1): The field 'quantity in' takes no amount this large (1e+20)." + kRefused},
       {kKinds[0], ItemsPackage(kText, "99999999999999999999"),
-       "Items P2 (row 1): The field 'unit' takes a whole number from -2147483648 to 2147483647 "
+       "Items (row 1, 'P2'): The field 'unit' takes a whole number from -2147483648 to 2147483647 "
        "(99999999999999999999)." + kRefused},
   };
   for (const Case& c : cases) {
@@ -243,10 +243,10 @@ TEST_P(ValueRules, ARowNamingAnItemOrStoreTheReceiverLacksIsRefusedByName) {
     std::string why;
   };
   const Case cases[] = {
-      {kKinds[3], "Items_stock (row 1): " + mainLacks},
-      {kKinds[4], "Items_stock (row 1): " + mainLacks},
-      {kKinds[5], "LackingRequest (row 1): " + mainLacks},
-      {kKinds[6], "Transfer 4 (row 1): " + lacking},
+      {kKinds[3], "Stock (row 1): " + mainLacks},
+      {kKinds[4], "Stock (row 1): " + mainLacks},
+      {kKinds[5], "Lacking request (row 1): " + mainLacks},
+      {kKinds[6], "Voucher 4 (row 1): " + lacking},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind.name);
@@ -262,7 +262,7 @@ TEST_P(ValueRules, ARowNamingAnItemOrStoreTheReceiverLacksIsRefusedByName) {
                "(Item_id, Store_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES ('P1', 8, 0, 0, 1, 0, 0)\"/>"
                "</Item_Stock_Log_Changes_Export>"));
   EXPECT_EQ(imp.ErrorMsg,
-            "Items_stock (row 1): The main stock has no store '8', so the whole package was refused and nothing was "
+            "Stock (row 1): The main stock has no store '8', so the whole package was refused and nothing was "
             "changed. Add the store at the main stock first, then send again.");
   EXPECT_EQ(Everything(s), before);
   books.Check();

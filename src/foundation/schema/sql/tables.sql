@@ -274,7 +274,7 @@ CREATE TABLE Items_units ( -- title: وحدات الأصناف | item units
 );
 CREATE INDEX Items_units_Key_2 ON Items_units (Unit_id);
 
-CREATE TABLE Items_Barcode (
+CREATE TABLE Items_Barcode ( -- title: باركود الأصناف | item barcodes
   Item_ID VARCHAR(35) NOT NULL, -- belongs to Items
   BarCode VARCHAR(35) NOT NULL,
   CONSTRAINT PK_ITEMS_BARCODE PRIMARY KEY (Item_ID, BarCode)
@@ -319,7 +319,7 @@ CREATE TABLE Items_Photos (
   CONSTRAINT PK_ITEMS_PHOTOS PRIMARY KEY (Item_ID, Row_ID)
 );
 
-CREATE TABLE LUnit (
+CREATE TABLE LUnit ( -- title: الوحدات | units
   Item_id INTEGER NOT NULL,
   Name_a VARCHAR(30) NOT NULL,
   Name_e VARCHAR(30) NOT NULL,
@@ -329,7 +329,7 @@ CREATE INDEX LUnit_Key_1 ON LUnit (Item_id);
 CREATE INDEX LUnit_Key_2 ON LUnit (Name_a);
 CREATE INDEX LUnit_Key_3 ON LUnit (Name_e);
 
-CREATE TABLE IGroups (
+CREATE TABLE IGroups ( -- title: مجموعات الأصناف | item groups
   Group_id INTEGER NOT NULL,
   Group_name VARCHAR(100) NOT NULL,
   Group_name_e VARCHAR(100) NOT NULL,
@@ -349,7 +349,7 @@ CREATE TABLE LowestItemCost ( -- title: أقل تكلفة للأصناف | lowes
 
 -- Stores and terminals ---------------------------------------------------------------
 
-CREATE TABLE Stores (
+CREATE TABLE Stores ( -- title: المستودعات | stores
   Store_id INTEGER NOT NULL,
   Store_name VARCHAR(100),
   Store_nameE VARCHAR(100),

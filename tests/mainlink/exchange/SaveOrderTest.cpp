@@ -16,6 +16,7 @@ namespace {
 
 enum class Act {
   Hold,      // a clerk begins a save and writes `sql`, leaving it open (PostgreSQL)
+  Write,     // the clerk writes `sql` in the save it holds open
   Commit,    // the clerk's save commits
   Rollback,  // a clerk writes `sql` and gives its save up
   Save,      // another user's save of `sql`, committed at once
@@ -43,6 +44,15 @@ void RunSteps(Side& sender, const std::vector<Step>& steps, const std::function<
     switch (s.act) {
       case Act::Hold:
         ASSERT_TRUE(clerk.beginUnit());
+        ASSERT_TRUE(clerk.exec(s.sql).ok) << clerk.lastError();
+        if (!pg) {
+          ASSERT_TRUE(clerk.commit()) << clerk.lastError();
+        }
+        break;
+      case Act::Write:
+        if (!pg) {
+          ASSERT_TRUE(clerk.beginUnit());
+        }
         ASSERT_TRUE(clerk.exec(s.sql).ok) << clerk.lastError();
         if (!pg) {
           ASSERT_TRUE(clerk.commit()) << clerk.lastError();
@@ -127,13 +137,23 @@ TEST_P(SaveOrder, ItemChangesSavedInAnyOrderAtTheMainStockReachTheBranchOnce) {
       {Act::Take},
       {Act::Commit, 1},
       {Act::Take},
+      // A barcode changed and an item deleted, both held open while a later save commits.
+      {Act::Hold, 0, "UPDATE Items_Barcode SET BarCode = '6242' WHERE Item_ID = 'I41'"},
+      {Act::Hold, 1, "DELETE FROM Items_units WHERE Item_id = 'I42'"},
+      {Act::Write, 1, "DELETE FROM Items WHERE Item_id = 'I42'"},
+      {Act::Save, 2, "UPDATE Items SET Name_e = 'I40 renamed' WHERE Item_id = 'I40'"},
+      {Act::Take},
+      {Act::Commit, 1},
+      {Act::Take},
+      {Act::Commit, 0},
+      {Act::Take},
   };
   RunSteps(main, steps, take, check);
   if (HasFatalFailure()) return;
   EXPECT_EQ(ItemTables(branch),
-            "I40|I40|1\nI41|I41 renamed|1\nI42|I42|1\nI43|I43 renamed|1\n"
-            "I40|1|1|40.4\nI41|1|1|4.15\nI42|1|1|42.2\nI43|1|1|43.3\n"
-            "I41|6241\n");
+            "I40|I40 renamed|1\nI41|I41 renamed|1\nI43|I43 renamed|1\n"
+            "I40|1|1|40.4\nI41|1|1|4.15\nI43|1|1|43.3\n"
+            "I41|6242\n");
   // Nothing is left to send, and every package taken again applies nothing.
   const db::Value at = branch.scalar("SELECT Option_data FROM Options WHERE User_id = -1 AND Option_name = 'Items_Log_P_ID'");
   int last = std::stoi(at.AsString());
@@ -202,11 +222,16 @@ TEST_P(SaveOrder, StockChangesSavedInAnyOrderAtTheBranchReachTheMainStockOnce) {
       {Act::TakeAll},
       {Act::Save, 0, sale43},
       {Act::Take},
+      // A batch removed, held open while a later sale commits.
+      {Act::Hold, 1, "DELETE FROM Items_stock WHERE Store_id = 3 AND Item_id = 'I42' AND Batch_id = 5"},
+      {Act::Save, 0, sale40},
+      {Act::Take},
+      {Act::Commit, 1},
+      {Act::Take},
   };
   RunSteps(shop, steps, take, check);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(Store3(head),
-            "I40|0|0|10|1|0\nI41|0|0|20|3|0\nI42|0|0|30|3|0\nI42|5|20271231|6|0|0\nI43|0|0|40|8|0\n");
+  EXPECT_EQ(Store3(head), "I40|0|0|10|2|0\nI41|0|0|20|3|0\nI42|0|0|30|3|0\nI43|0|0|40|8|0\n");
   int none = position;
   EXPECT_EQ(exp.Item_Stock_Log_Changes_Export(shop.ado(), 3, none), "");
   for (const std::string& p : packages) ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), p)) << imp.ErrorMsg;
@@ -219,12 +244,11 @@ TEST_P(SaveOrder, StockChangesSavedInAnyOrderAtTheBranchReachTheMainStockOnce) {
     const char* in;
     const char* out;
   };
-  const Batch batches[] = {{"I40", "batch 0 expiry 0", "10", "1"},
+  const Batch batches[] = {{"I40", "batch 0 expiry 0", "10", "2"},
                            {"I41", "batch 0 expiry 0", "20", "3"},
                            {"I42", "batch 0 expiry 0", "30", "3"},
-                           {"I42", "batch 5 expiry 20271231", "6", "0"},
                            {"I43", "batch 0 expiry 0", "40", "8"}};
-  const std::pair<const char*, const char*> ledgers[] = {{"I40", "-9"}, {"I41", "-17"}, {"I42", "-33"}, {"I43", "-32"}};
+  const std::pair<const char*, const char*> ledgers[] = {{"I40", "-8"}, {"I41", "-17"}, {"I42", "-27"}, {"I43", "-32"}};
   for (auto [side, baseline] : {std::pair<Side*, books::Baseline>{&shop, shopBooks}, {&head, headBooks}}) {
     for (const Batch& b : batches) {
       const std::string batch = std::string("batch store 3 item ") + b.item + " " + b.batch + ": ";

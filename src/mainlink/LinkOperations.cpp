@@ -24,6 +24,7 @@
 #include "mainlink/LinkTransferBox.h"
 #include "mainlink/MethodAdminClient.h"
 #include "mainlink/PackageTempFile.h"
+#include "mainlink/StockSentPosition.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/ItemChangeSlices.h"
@@ -284,6 +285,19 @@ std::string PositionUnreadText() {
                   "downloaded. Try again.");
 }
 
+std::string StockPositionUnreadText() {
+  return LangText("تعذرت قراءة موضع آخر تعديلات الرصيد المرفوعة من قاعدة البيانات، فلم يُرفع شيء. حاول مرة أخرى.",
+                  "The database did not answer where the stock changes sent so far stand, so nothing was sent. Try "
+                  "again.");
+}
+
+std::string StockPositionNotKeptText() {
+  return LangText("أخذ المستودع الرئيسي الرصيد المرفوع، لكن تعذر حفظ موضعه هنا. ارفع تعديلات الرصيد مرة أخرى: لا يأخذ "
+                  "المستودع الرئيسي ما أخذه مرتين.",
+                  "The main stock took the stock sent, but where it stands could not be kept here. Upload the stock "
+                  "changes again: the main stock does not take what it took twice.");
+}
+
 // Applies the main stock's package of a download and records the outcome.
 bool ApplyDownload(TBranchOperation& op, TLinkDownload what, const std::string& xml) {
   // Nothing new of the stores or the items: done. All item data always comes.
@@ -451,7 +465,17 @@ void Upload(TUpload what, bool ToFile, const TLackingRequest& req, TLinkDone Don
   }
   const bool stock = what != TUpload::LackingRequest;
   std::optional<TLinkStream> package;
+  // The store's stock changes go from where its own stood (StockSentPosition.h).
   int position = op->setup().Items_Stock_Log_P_ID;
+  if (what == TUpload::ItemsStockChanges) {
+    std::string error;
+    if (!ReadStockSent(op->db(), op->store(), op->setup().Items_Stock_Log_P_ID, position, error)) {
+      LogQuietly("Stock changes position: " + error);
+      const bool ok = op->finish(false, StockPositionUnreadText());
+      if (Done) Done(ok);
+      return;
+    }
+  }
   const bool ok = op->guarded([&] {
     TExpVoucher exp;
     std::string xml;
@@ -501,7 +525,14 @@ void Upload(TUpload what, bool ToFile, const TLackingRequest& req, TLinkDone Don
       [op, what, stock, position](TUploadAnswer answer) {
         const bool done = answer.Done;
         // The stock-change position moves only once the main stock holds what it covers.
-        if (done && stock) op->setup().Items_Stock_Log_P_ID = position;
+        if (done && stock) {
+          std::string error;
+          if (!KeepStockSent(op->ado(), op->store(), position, error)) {
+            LogQuietly("Stock changes position: " + error);
+            return op->finish(false, StockPositionNotKeptText());
+          }
+          op->setup().Items_Stock_Log_P_ID = position;
+        }
         if (done && what == TUpload::AllItemsStock) op->setup().Items_Log_Stock_Time = TodayIntDate();
         if (stock) SaveSettings(*op);
         return op->finish(done, done ? std::string() : UploadRefusedText(answer.Why));

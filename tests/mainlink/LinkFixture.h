@@ -56,6 +56,8 @@ class MainStock {
   int count(const std::string& sql) { return static_cast<int>(scalar(sql).AsInteger()); }
   // The rows of a select as text (RowsText).
   std::string rows(const std::string& sql);
+  // Its own connection, as the tests read it.
+  db::Connection& conn() { return db_.conn(); }
   // The items a branch's packages name, as the main stock holds them (in unit 1; units 1 and
   // 2 made when there are none): a package naming an item the main stock lacks is refused.
   void holds(const std::vector<std::string>& items);

@@ -25,6 +25,7 @@
 #include "platform/ui/controls/Label.h"
 #include "mainlink/MethodAdminClient.h"
 #include "mainlink/exchange/ExpVoucher.h"
+#include "support/ExpectBooksBalance.h"
 #include "support/Patience.h"
 
 namespace {
@@ -182,6 +183,60 @@ TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCom
 
   EXPECT_EQ(l.rows(kLogRows), LogLines({{7, -1}, {8, -1}, {8, 0}, {8, -1}, {8, -1}}));
   EXPECT_EQ(l.main.rows(kLogRows), LogLines({{7, -1}, {8, -1}, {8, -1}, {8, -1}}));
+}
+
+// A branch that sends the stock of two of its stores in turn (its settings naming one, then
+// the other): each store's changes reach the main stock once, whatever order the two stores'
+// changes were saved in and whichever store sent last.
+TEST_P(LinkOperations, EachStoreOfTheBranchSendsItsStockChangesFromWhereItsOwnStood) {
+  Linked l(GetParam());
+  l.main.holds({"P1", "P2"});
+  l.main.exec("Insert Into Stores_user (Store_id, User_id) Values (6, 3)");
+  // The stock moves here by hand and there by the link, with no document behind it: both
+  // sides' books move by what those writes moved and nothing else.
+  BooksKept branchBooks, mainBooks;
+  branchBooks.Start(l.b.a.s.db.conn());
+  mainBooks.Start(l.main.conn());
+  const auto sell = [&](const std::string& sql) { branchBooks.ByHand([&] { l.b.a.exec(sql); }); };
+  const auto send = [&](int store, void (*cmd)(bool, TLinkDone)) {
+    l.setup().ClientStock_ID = store;
+    bool done = false;
+    mainBooks.ByHand([&] { done = l.command(cmd); });
+    return done;
+  };
+  const std::string both =
+      "Select Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out From Items_stock Where Store_id In (5, 6) "
+      "Order By Store_id, Item_id, Batch_id";
+  sell("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
+       "(5, 'P1', 0, 0, 10, 0), (6, 'P2', 0, 0, 20, 0)");
+  for (int store : {5, 6}) ASSERT_TRUE(send(store, UploadAllItemsStockData)) << store << testing::PrintToString(l.shown);
+  ASSERT_EQ(l.main.rows(both), l.rows(both));
+
+  struct Step {
+    const char* sql;  // a sale at the branch, or nothing
+    int sends;        // the store whose changes are sent then, or 0
+    const char* mainHolds;
+  } steps[] = {
+      // Store 6 sells before store 5; store 5 sends first, then store 6.
+      {"Update Items_stock Set Qty_out = 1 Where Store_id = 6", 0, nullptr},
+      {"Update Items_stock Set Qty_out = 2 Where Store_id = 5", 5, "5|P1|0|0|10|2\n6|P2|0|0|20|0\n"},
+      {nullptr, 6, "5|P1|0|0|10|2\n6|P2|0|0|20|1\n"},
+      // And the other way round, store 6 sending twice.
+      {"Update Items_stock Set Qty_out = 4 Where Store_id = 5", 0, nullptr},
+      {"Update Items_stock Set Qty_out = 5 Where Store_id = 6", 6, "5|P1|0|0|10|2\n6|P2|0|0|20|5\n"},
+      {nullptr, 6, "5|P1|0|0|10|2\n6|P2|0|0|20|5\n"},
+      {nullptr, 5, "5|P1|0|0|10|4\n6|P2|0|0|20|5\n"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.sql ? s.sql : "send");
+    if (s.sql) sell(s.sql);
+    if (!s.sends) continue;
+    ASSERT_TRUE(send(s.sends, UploadItemsStockChanges)) << testing::PrintToString(l.shown);
+    EXPECT_EQ(l.main.rows(both), s.mainHolds);
+  }
+  EXPECT_EQ(l.main.rows(both), l.rows(both));
+  branchBooks.Check();
+  mainBooks.Check();
 }
 
 TEST_P(LinkOperations, APackageTheMainStockRefusesChangesNothingOnEitherSide) {

@@ -5,6 +5,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/settings/Options.h"
+#include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
 #include "mainlink/exchange/ReplayedRemovals.h"
@@ -16,10 +17,12 @@
 namespace exchange {
 namespace {
 
-// The Options rows (user -1): the last change received whole, and the note "whole:applied"
-// of a run cut short past it (empty when there is none).
+// The Options rows (user -1): the last change received whole, the note "whole:applied"
+// of a run cut short past it (empty when there is none), and what the slices a run cut short
+// committed kept, until a run says it (Removals::Kept).
 constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
 constexpr const char* kItemsLogApplied = "Items_Log_Applied";
+constexpr const char* kItemsLogSaid = "Items_Log_Said";
 
 // Changes a slice applies: each is a few statements (the records it names, its own, the
 // removal rule's), so a slice stays well within the time another user's save waits.
@@ -72,8 +75,8 @@ std::string Applying(size_t done, size_t all) {
 bool ReadItemsLogHeld(db::Connection& c, ItemsLogHeld& held, std::string& error) {
   const db::QueryResult r = c.query(
       "Select Lower(Option_name), Option_data From Options Where User_id = -1 And Lower(Option_name) In (Lower(?), "
-      "Lower(?))",
-      {std::string(kItemsLogPosition), std::string(kItemsLogApplied)});
+      "Lower(?), Lower(?))",
+      {std::string(kItemsLogPosition), std::string(kItemsLogApplied), std::string(kItemsLogSaid)});
   if (!r.ok) {
     error = r.error;
     return false;
@@ -83,8 +86,10 @@ bool ReadItemsLogHeld(db::Connection& c, ItemsLogHeld& held, std::string& error)
     const std::string value = row[1].isNull() ? std::string() : row[1].AsString();
     if (row[0].AsString() == db::AsciiLower(kItemsLogPosition))
       held.whole = ParseInt(value).value_or(0);
-    else
+    else if (row[0].AsString() == db::AsciiLower(kItemsLogApplied))
       held.mark = value;
+    else
+      held.said = value;
   }
   held.applied = held.whole;
   // The note counts only beside the position it was written with: a download of all items
@@ -122,6 +127,9 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
     return out;
   }
   ReplayedRemovals removals(c, std::move(deleted));
+  // What the slices of a run cut short kept is said with what this run says.
+  if (!removals.removals().Restore(held.said)) LogLine("Item changes: notes of a cut run not read: " + held.said);
+  std::string kept = held.said, keeping = kept;  // as committed, as this slice writes it
   const size_t perSlice = static_cast<size_t>(db::SliceRows(kSliceChanges));
   ItemsLogHeld expected = held;
   long long applied = held.applied;
@@ -136,6 +144,7 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
       [&] {
         ++begun;
         said = removals.removals().SaidSoFar();
+        kept = keeping;  // the slice before was committed
         // One writer of the item position at a time; it goes on only while the position is
         // where this download left it.
         if (!c.lockNextKey("Options", kItemsLogPosition)) {
@@ -179,6 +188,13 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
           out.dbWords = conn.ErrorMessage;
           return db::SliceEnd::Failed;
         }
+        // What this slice kept is kept with it until a run says it: the run that completes
+        // says it now.
+        keeping = next == changes.size() ? std::string() : removals.removals().Kept();
+        if (keeping != kept && !WriteOption(conn, kItemsLogSaid, db::Value(keeping), -1)) {
+          out.dbWords = conn.ErrorMessage;
+          return db::SliceEnd::Failed;
+        }
         expected.whole = whole;
         expected.mark = mark;
         progress.step(static_cast<int>(next), static_cast<int>(changes.size()), Applying(next, changes.size()));
@@ -195,6 +211,13 @@ ItemChangesWritten WriteItemChanges(Tx11AdoConnection& conn, db::Connection& c, 
   const bool partWay = begun > 1;
   removals.removals().TakeBack(said);
   out.notice = removals.removals().Notice();
+  // Said now with the refusal: no later run says it again.
+  if (!kept.empty() && !moved) {
+    const bool own = !c.inUnitOfWork();
+    if (own) c.beginUnit();
+    if (!WriteOption(conn, kItemsLogSaid, db::Value(std::string()), -1)) LogLine("Item changes: " + conn.ErrorMessage);
+    if (own && !c.commit()) c.rollback();
+  }
   if (moved)
     out.error = TakenMeanwhile();
   else if (refused && refused->kind == ChangeOutcome::Kind::Refused)

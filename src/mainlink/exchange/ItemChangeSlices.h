@@ -30,6 +30,7 @@ struct ItemsLogHeld {
   long long whole = 0;
   long long applied = 0;  // == whole when nothing past it was applied
   std::string mark;       // the stored text of the note of `applied`, as read
+  std::string said;       // what the slices of a run cut short kept and have not said yet
 };
 // Read without writing; false with the database's words in `error`.
 bool ReadItemsLogHeld(db::Connection& c, ItemsLogHeld& held, std::string& error);

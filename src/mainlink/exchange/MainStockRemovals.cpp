@@ -1,5 +1,7 @@
 #include "mainlink/exchange/MainStockRemovals.h"
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/routines/Messages.h"
 #include "foundation/schema/MasterReferences.h"
 #include "mainlink/exchange/PackageTexts.h"
@@ -341,6 +343,26 @@ void Removals::BarcodeDropped(const std::string& item, const std::string& barcod
       "The barcode '" + text::Quote(barcode) + "' of the item '" + item +
           "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
           "it.");
+}
+
+std::string Removals::Kept() const {
+  if (said_.empty()) return {};
+  nlohmann::json notes = nlohmann::json::array();
+  for (const Said& s : said_) notes.push_back({s.arabic, s.english});
+  return notes.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool Removals::Restore(const std::string& kept) {
+  if (kept.empty()) return true;
+  const nlohmann::json notes = nlohmann::json::parse(kept, nullptr, false);
+  if (!notes.is_array()) return false;
+  std::vector<Said> earlier;
+  for (const auto& n : notes) {
+    if (!n.is_array() || n.size() != 2 || !n[0].is_string() || !n[1].is_string()) return false;
+    earlier.push_back({n[0].get<std::string>(), n[1].get<std::string>()});
+  }
+  said_.insert(said_.begin(), earlier.begin(), earlier.end());
+  return true;
 }
 
 std::string Removals::Notice() const {

@@ -82,6 +82,11 @@ class Removals {
   // How much has been said so far, and taking back what was said after that (by a unit rolled
   // back, whose notes went with it: what it kept is said again when it is kept again).
   size_t SaidSoFar() const { return said_.size(); }
+  // What was said so far in both languages, as text to keep until it is read (the notes of
+  // slices committed by a run cut short), and such text taken back in before what this run
+  // says. Restore is false when the text is not notes this side kept.
+  std::string Kept() const;
+  bool Restore(const std::string& kept);
   void TakeBack(size_t said) {
     if (said < said_.size()) said_.erase(said_.begin() + static_cast<std::ptrdiff_t>(said), said_.end());
   }
@@ -90,7 +95,13 @@ class Removals {
   struct Said {
     std::string arabic, english;
   };
-  void say(const std::string& arabic, const std::string& english) { said_.push_back({arabic, english}); }
+  // Once: a run that goes on after one cut short learns again what the cut run did (an item
+  // made again), and the cut run's notes are said with it (Restore).
+  void say(const std::string& arabic, const std::string& english) {
+    for (const Said& s : said_)
+      if (s.arabic == arabic && s.english == english) return;
+    said_.push_back({arabic, english});
+  }
   // The record is no longer kept as deleted at the main stock.
   bool Forget(std::string_view master, const std::string& id);
   // Lets go this side's stand-ins (Items_alter) that name `item`, and says which went.

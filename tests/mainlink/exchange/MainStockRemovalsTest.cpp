@@ -408,8 +408,8 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
 
 // The item changes that make a kept item again, give its old barcode and its old name to
 // other items, cut after any of their slices (the server stopped): run again, the download
-// completes as an uncut one does: the item made again said again, its old barcode given, the
-// barcode the main stock did not give it again dropped and said.
+// completes as an uncut one does: the item made again said once, its old barcode given, the
+// barcode the main stock did not give it again dropped, all said once, whichever run did it.
 TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceCompleteWhenRunAgain) {
   struct Reset {
     ~Reset() {
@@ -455,17 +455,19 @@ TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceComplet
     EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
     EXPECT_EQ(RowsOfD2(branch()), "D2|1\n--\n--\n");
     EXPECT_EQ(branch().rows("SELECT Item_ID FROM Items_Barcode WHERE BarCode = '6202'"), "I11\n");
-    // What the run that completes does is said; the barcode was given by a run cut after it.
-    const bool givenHere = cut < 3;
-    EXPECT_EQ(notice.find("The item 'D2', kept here, gave its barcode '6202' to the item 'I11' as at the main stock.") !=
-                  std::string::npos,
-              givenHere)
-        << notice;
+    // The run that completes says what the download did, what the slices of the run cut
+    // before it did among it, each once.
     for (const char* said :
          {"The main stock made the item 'D2' again; the one kept here under that code is its record again.",
+          "The item 'D2', kept here, gave its barcode '6202' to the item 'I11' as at the main stock.",
           "The barcode '6299' of the item 'D2' was removed because the main stock does not have it for that item; "
-          "add it at the main stock to keep it."})
-      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+          "add it at the main stock to keep it."}) {
+      const size_t at = notice.find(said);
+      EXPECT_NE(at, std::string::npos) << said << "\n" << notice;
+      if (at != std::string::npos) {
+        EXPECT_EQ(notice.find(said, at + 1), std::string::npos) << said << "\n" << notice;
+      }
+    }
     ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
     EXPECT_EQ(notice, "");
     EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));

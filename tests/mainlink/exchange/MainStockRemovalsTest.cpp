@@ -449,6 +449,18 @@ TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceComplet
       EXPECT_THROW(Take(main(), branch(), Way::Changes), std::runtime_error);
     }
     db::SetBetweenSlicesHook(nullptr);
+    const char* given = "The item 'D2', kept here, gave its barcode '6202' to the item 'I11' as at the main stock.";
+    if (cut == 3) {
+      // Cut after the barcode was given, then refused at a later change (a name the branch's
+      // own item holds): the refusal says what the cut run did, and the run that completes
+      // does not say it again.
+      branch().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('OWN', 'خاص', 'Own one', 1)");
+      main().exec("UPDATE Items SET Name_e = 'Own one' WHERE Item_id = 'I10'");
+      const std::string why = Take(main(), branch(), Way::Changes);
+      EXPECT_NE(why.find("'Own one'"), std::string::npos) << why;
+      EXPECT_NE(why.find(given), std::string::npos) << why;
+      branch().exec("DELETE FROM Items WHERE Item_id = 'OWN'");
+    }
     std::string notice;
     ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
     db::SetSliceRows(0);
@@ -457,9 +469,9 @@ TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceComplet
     EXPECT_EQ(branch().rows("SELECT Item_ID FROM Items_Barcode WHERE BarCode = '6202'"), "I11\n");
     // The run that completes says what the download did, what the slices of the run cut
     // before it did among it, each once.
+    EXPECT_EQ(notice.find(given) != std::string::npos, cut != 3) << notice;
     for (const char* said :
          {"The main stock made the item 'D2' again; the one kept here under that code is its record again.",
-          "The item 'D2', kept here, gave its barcode '6202' to the item 'I11' as at the main stock.",
           "The barcode '6299' of the item 'D2' was removed because the main stock does not have it for that item; "
           "add it at the main stock to keep it."}) {
       const size_t at = notice.find(said);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/AsciiCase.h"
 #include "platform/sys/TextCharacters.h"
@@ -30,13 +31,16 @@ std::string NotXml(const std::string& reason) {
 
 std::string NoDocument() { return LangText("الحزمة لا تحتوي على بيانات.", "The package holds no data."); }
 
-std::string KindName(const std::string& root) {
-  struct Kind {
-    const char* root;
-    const char* arabic;
-    const char* english;
-  };
-  static const Kind kinds[] = {
+namespace {
+
+struct Kind {
+  const char* root;
+  const char* arabic;
+  const char* english;
+};
+
+const std::vector<Kind>& Kinds() {
+  static const std::vector<Kind> kinds = {
       {"Stores", "بيانات المستودعات", "stores data"},
       {"ItemsData", "بيانات الأصناف كاملة", "all items data"},
       {"Items_stock", "مخزون مستودع", "a store's stock"},
@@ -45,7 +49,19 @@ std::string KindName(const std::string& root) {
       {"LackingRequest", "طلب نواقص", "a lacking-items request"},
       {"ItemTransfer", "سندات تحويل", "transfer vouchers"},
   };
-  for (const Kind& k : kinds)
+  return kinds;
+}
+
+bool IsPackageRoot(const std::string& element) {
+  for (const Kind& k : Kinds())
+    if (element == k.root) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string KindName(const std::string& root) {
+  for (const Kind& k : Kinds())
     if (root == k.root) return LangText(k.arabic, k.english);
   return LangText("حزمة غير معروفة (" + root + ")", "an unknown package (" + root + ")");
 }
@@ -55,16 +71,21 @@ std::string WrongKind(const std::string& found, const std::string& expected) {
                   "This file holds " + KindName(found) + ", not " + KindName(expected) + ". Nothing was imported.");
 }
 
+// A package's row is said by its caller (its part and its number); the package's own
+// attributes by the package. The package's element names are not the user's words.
 std::string MissingAttr(const std::string& element, const std::string& column) {
-  const std::string e = Quote(element), field = FieldCaption(column);
-  return LangText("العنصر " + e + " بدون قيمة للحقل «" + field + "».",
-                  "The element " + e + " has no value for the field '" + field + "'.");
+  const std::string field = FieldCaption(column);
+  if (IsPackageRoot(element))
+    return LangText("الحزمة بدون قيمة للحقل «" + field + "».", "The package has no value for the field '" + field + "'.");
+  return LangText("الحقل «" + field + "» بدون قيمة.", "The field '" + field + "' has no value.");
 }
 
 std::string BadValue(const std::string& element, const std::string& column, const std::string& value) {
-  const std::string e = Quote(element), field = FieldCaption(column), v = Quote(value);
-  return LangText("القيمة \"" + v + "\" للحقل «" + field + "» في العنصر " + e + " غير صحيحة.",
-                  "The value \"" + v + "\" of the field '" + field + "' in the element " + e + " is not valid.");
+  const std::string field = FieldCaption(column), v = Quote(value);
+  const bool package = IsPackageRoot(element);
+  return LangText("القيمة \"" + v + "\" للحقل «" + field + "»" + (package ? " في الحزمة" : "") + " غير صحيحة.",
+                  "The value \"" + v + "\" of the field '" + field + "'" + (package ? " in the package" : "") +
+                      " is not valid.");
 }
 
 namespace {
@@ -428,7 +449,7 @@ std::string DatabaseRefused(const std::string& table, bool partWay) {
                                 {"LUnit", "الوحدات", "units"},
                                 {"IGroups", "مجموعات الأصناف", "item groups"},
                                 {"Items_Barcode", "باركود الأصناف", "item barcodes"},
-                                {"Stores", "المخازن", "stores"}};
+                                {"Stores", "المستودعات", "stores"}};
   TTextPair what{"«" + Quote(table) + "»", "'" + Quote(table) + "'"};
   if (const std::optional<schema::TableTitle> title = schema::TitleOf(table)) what = {title->arabic, title->english};
   for (const Words& w : words)

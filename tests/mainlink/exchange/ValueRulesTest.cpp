@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ExchangeFixture.h"
+#include "foundation/routines/LanguageScope.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "support/ExpectBooksBalance.h"
 
@@ -182,6 +183,41 @@ TEST_P(ValueRules, EveryPackageKindRefusesAHostileValueWholeNamingRecordAndField
     EXPECT_TRUE(k.read(imp, s.ado(), k.package(kText, kNumber))) << imp.ErrorMsg;
   }
   EXPECT_NE(Everything(s), before);
+}
+
+// A value a package leaves out is said by where it stands in the user's words: the row of its
+// part, or the package itself; never by the package's element names.
+TEST_P(ValueRules, AValueLeftOutIsSaidByItsRowOrThePackage) {
+  Side& s = *side;
+  Seed(s);
+  BooksKept books;
+  books.Start(s.session());
+  const std::string before = Everything(s);
+  struct Case {
+    const Kind& kind;
+    std::string xml, english, arabic;
+  };
+  const Case cases[] = {
+      {kKinds[1], "<Item_Log_Changes_Export><R R_P_ID=\"2\"/></Item_Log_Changes_Export>",
+       "Item changes (row 1): The field 'change' has no value.", "تعديلات الأصناف (السطر 1): الحقل «التغيير» بدون قيمة."},
+      {kKinds[4], "<Item_Stock_Log_Changes_Export><R P_ID=\"1\" SQL_Batch=\"DELETE FROM Items_stock WHERE Store_id = 5\"/>"
+                  "</Item_Stock_Log_Changes_Export>",
+       "The package has no value for the field 'store'.", "الحزمة بدون قيمة للحقل «المستودع»."},
+      {kKinds[3], "<Items_stock Store_Id=\"5\" P_ID=\"0\"><R Store_Id=\"5\" I=\"P1\" E=\"0\" QI=\"1\" QO=\"0\" QB=\"0\"/>"
+                  "</Items_stock>",
+       "Stock (row 1): The field 'batch' has no value.", "أرصدة المخزون (السطر 1): الحقل «التشغيلة» بدون قيمة."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.name);
+    for (bool arabic : {false, true}) {
+      TLanguageScope language(arabic);
+      TImportVoucher imp;
+      EXPECT_FALSE(c.kind.read(imp, s.ado(), c.xml));
+      EXPECT_EQ(imp.ErrorMsg.rfind(arabic ? c.arabic : c.english, 0), 0u) << imp.ErrorMsg;
+      EXPECT_EQ(Everything(s), before);
+    }
+  }
+  books.Check();
 }
 
 TEST_P(ValueRules, ANumberPastEveryAmountIsRefusedNotBroughtDownToTheLargest) {

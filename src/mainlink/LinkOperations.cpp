@@ -527,7 +527,7 @@ void Upload(TUpload what, bool ToFile, const TLackingRequest& req, TLinkDone Don
         // The stock-change position moves only once the main stock holds what it covers.
         if (done && stock) {
           std::string error;
-          if (!KeepStockSent(op->ado(), op->store(), position, error)) {
+          if (!KeepStockSent(op->ado(), op->store(), position, op->setup().Items_Stock_Log_P_ID, error)) {
             LogQuietly("Stock changes position: " + error);
             return op->finish(false, StockPositionNotKeptText());
           }

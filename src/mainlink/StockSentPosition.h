@@ -13,11 +13,14 @@ namespace db {
 class Connection;
 }
 
-// Read without writing. A store without a row of its own starts from the settings record's
-// position when no store has one yet (a branch that kept a single position, for the store its
-// settings named), else from the first change: the main stock skips what it already holds of
-// the store. False with the database's words in `error`.
+// Read without writing. A store without a row of its own starts where every store stood when
+// the first store's row was kept (the single position a branch kept before, for whichever
+// store its settings named; so a store sends no change older than that again, as before, and
+// every later one), or at the settings record's position while no store has a row. False
+// with the database's words in `error`.
 bool ReadStockSent(db::Connection& c, int store, int single, int& position, std::string& error);
 
-// Keeps `position` as the store's, in the caller's unit. False with the database's words.
-bool KeepStockSent(Tx11AdoConnection& conn, int store, int position, std::string& error);
+// Keeps `position` as the store's, in the caller's unit; the first store's row keeps `single`
+// (the settings record's position before it) as where the stores without a row start. False
+// with the database's words in `error`.
+bool KeepStockSent(Tx11AdoConnection& conn, int store, int position, int single, std::string& error);

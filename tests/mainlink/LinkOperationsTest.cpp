@@ -239,6 +239,44 @@ TEST_P(LinkOperations, EachStoreOfTheBranchSendsItsStockChangesFromWhereItsOwnSt
   mainBooks.Check();
 }
 
+// A branch of an older version kept one position for the store its settings named, the main
+// stock holding what it covered. Each store then sends only the changes after it: the first
+// store sent keeps it as where the others start (a store sending its log from the first change
+// would make again at the main stock the rows it holds, and be refused).
+TEST_P(LinkOperations, AStoreFirstSentAfterAnUpgradeStartsWhereTheBranchsOnePositionStood) {
+  Linked l(GetParam());
+  l.main.holds({"P1", "P2"});
+  l.main.exec("Insert Into Stores_user (Store_id, User_id) Values (6, 3)");
+  const std::string both =
+      "Select Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out From Items_stock Where Store_id In (5, 6) "
+      "Order By Store_id, Item_id, Batch_id";
+  BooksKept branchBooks, mainBooks;
+  branchBooks.Start(l.b.a.s.db.conn());
+  mainBooks.Start(l.main.conn());
+  const std::string rows = "(5, 'P1', 0, 0, 10, 0), (6, 'P2', 0, 0, 20, 0)";
+  branchBooks.ByHand([&] {
+    l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values " + rows);
+  });
+  mainBooks.ByHand([&] {
+    l.main.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values " + rows);
+  });
+  // The upgrade numbers the changes logged before it by their P_Id.
+  l.b.a.exec("Update Items_Stock_Log Set Seq_Id = P_Id");
+  l.setup().Items_Stock_Log_P_ID = std::stoi(l.rows("Select Max(Seq_Id) From Items_Stock_Log"));
+  for (int store : {5, 6}) {
+    SCOPED_TRACE(store);
+    branchBooks.ByHand([&] { l.b.a.exec("Update Items_stock Set Qty_out = 3 Where Store_id = ?", {store}); });
+    l.setup().ClientStock_ID = store;
+    bool done = false;
+    mainBooks.ByHand([&] { done = l.command(UploadItemsStockChanges); });
+    EXPECT_TRUE(done) << testing::PrintToString(l.shown);
+  }
+  EXPECT_EQ(l.main.rows(both), "5|P1|0|0|10|3\n6|P2|0|0|20|3\n");
+  EXPECT_EQ(l.main.rows(both), l.rows(both));
+  branchBooks.Check();
+  mainBooks.Check();
+}
+
 TEST_P(LinkOperations, APackageTheMainStockRefusesChangesNothingOnEitherSide) {
   Linked l(GetParam());
   l.main.holds({"P1"});

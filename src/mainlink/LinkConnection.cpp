@@ -119,8 +119,10 @@ void TLinkConnection::Open() {
   connected_ = true;
 }
 
-std::shared_ptr<TLinkConnection> TLinkConnection::Twin() const {
-  auto twin = std::make_shared<TLinkConnection>(params_, login_, certificateFile_, limits_);
+std::shared_ptr<TLinkConnection> TLinkConnection::Twin() const { return Twin(limits_); }
+
+std::shared_ptr<TLinkConnection> TLinkConnection::Twin(const TLinkLimits& limits) const {
+  auto twin = std::make_shared<TLinkConnection>(params_, login_, certificateFile_, limits);
   {
     std::lock_guard lk(mutex_);
     twin->token_ = token_;

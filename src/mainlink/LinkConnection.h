@@ -67,6 +67,8 @@ class TLinkConnection {
   // and carrying its token: a whole transfer runs on one, so that the session's interactive
   // calls never wait behind it.
   std::shared_ptr<TLinkConnection> Twin() const;
+  // The same, giving up its calls by limits of its own.
+  std::shared_ptr<TLinkConnection> Twin(const TLinkLimits& limits) const;
   bool Connected() const { return connected_; }
   // The version the main stock answered when the link opened.
   const std::string& ServerVersion() const { return serverVersion_; }

@@ -9,6 +9,10 @@
 void OpenMainStockLink(TUniMainModule& m, const std::vector<std::string>& params) {
   auto connection = std::make_shared<TLinkConnection>(params, ReadMainStockLogin(), LinkCertificateFile(m.AppPath));
   connection->Open();
+  UseMainStockLink(m, std::move(connection));
+}
+
+void UseMainStockLink(TUniMainModule& m, std::shared_ptr<TLinkConnection> connection) {
   auto userSecurity = std::make_shared<TUserSecurityClient>(connection);
   auto methodAdmin = std::make_shared<TMethodAdminClient>(connection);
   auto stock = std::make_shared<TTStockClient>(connection);

@@ -33,8 +33,7 @@ constexpr const char* kStock =
 constexpr const char* kLogRows = "Select Operation_Id, Operation_Status From Operation_Log Order By P_Id";
 
 // New connections give up an interactive call after a few seconds (2 on a quiet machine, as
-// many more as this one needs to open a link that answers) and a whole transfer after a
-// minute, for the test's length.
+// many more as this one needs) and a whole transfer after a minute, for the test's length.
 struct ShortLimits {
   ShortLimits() {
     TLinkLimits l = saved;
@@ -50,28 +49,32 @@ struct ShortLimits {
   std::string callSeconds() const { return std::to_string(call.count()); }
 };
 
-// A branch linked to the main stock through the relay, its link open.
+// A branch linked to the main stock through the relay, its link open. The link opens (a
+// login the main stock takes its time to check on a loaded machine) under the usual limits;
+// the session then goes on on a twin of it that gives up by the limits new connections take
+// now, so only the calls to the silent main stock meet the short ones.
 void LinkThrough(Branch& b, MainStock& main, Relay& relay) {
   linktest::LinkTo(b, main);
   b.storeLink(1, relay.port(), 0, "127.0.0.1");
-  // The relay still answers here; the short limits only bite when a loaded machine is slow
-  // with the first login, so that open is tried again a few times.
   bool open = false;
-  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-    b.a.takeMessages();
-    b.t().run([&] { open = UniMainModule()->ConnectDataSnap(true); });
-  }
+  b.t().run([&] { open = UniMainModule()->ConnectDataSnap(true); });
   ASSERT_TRUE(open) << testing::PrintToString(b.a.takeMessages());
+}
+
+void GoOnUnderTheLimitsNow(Branch& b) {
+  TUniMainModule& m = b.module();
+  UseMainStockLink(m, m.ConMain->Twin(LinkLimits()));
 }
 
 class SilentMainStock : public sectest::BothEngines {};
 
 TEST_P(SilentMainStock, InteractiveCallsGiveUpWithinTheirLimitAndAnUploadIsCancelled) {
-  ShortLimits limits;
   MainStock main(GetParam());
   Relay relay(main.port());
   Branch b(GetParam());
   ASSERT_NO_FATAL_FAILURE(LinkThrough(b, main, relay));
+  ShortLimits limits;
+  GoOnUnderTheLimitsNow(b);
   ui::testing::TestSession& t = b.t();
   main.holds({"P1"});
   b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "

@@ -160,6 +160,62 @@ TEST_P(ReleasedKitLineTest, AReleasedKitLineKeepsWhatItsPartsTookOnEveryLaterPat
   }
 }
 
+// Sale 6 is typed postponed: 2 kits at 12.00, which as typed would take 4 rolls (6.00) and D
+// 2 of 8102 (10.00): 16.00, profit 8.00. Before its release the kit becomes 3 rolls and 1 D;
+// the release takes the kit's parts as they are then: 6 rolls 9.00 and D 2 of 8102 10.00,
+// 19.00, profit 24.00 - 19.00 = 5.00. The kit goes back to 2 rolls, which no later step reads:
+//   the line repriced at 13.00 earns 26.00 - 19.00 = 7.00;
+//   1 kit returned brings back half of what the release took: 3 rolls and 1 D of 8102;
+//   the return cancelled takes those back; the sale cancelled gives back all the release took.
+TEST_P(ReleasedKitLineTest, AReleasedKitLineTakesAndKeepsTheKitsPartsAsTheyStoodAtTheRelease) {
+  const int sale = postponed(6, TodayIntDate(), {{"F", 1, "2", "12"}});
+  ASSERT_EQ(sale, 6);
+  EXPECT_EQ(lines(11, sale), "F 2 of 1 @ 12 earns 8 | ");
+  seed->exec("UPDATE Items_asm SET Qty = 3 WHERE Item_id = 'F' AND Asm_id = 'G'");
+  ASSERT_TRUE(release(sale)) << one->lastMessage();
+  EXPECT_EQ(parts(7, sale), "D 8102 0 2 @ 5 | G 0 0 6 @ 1.5 | ");
+  EXPECT_EQ(lines(7, sale), "F 2 of 1 @ 12 earns 5 | ");
+  EXPECT_EQ(shelves(), "D 8101 40 0 | D 8102 2 2 | G 0 30 6 | ");
+  booksCheck.Expect();
+  seed->exec("UPDATE Items_asm SET Qty = 2 WHERE Item_id = 'F' AND Asm_id = 'G'");
+
+  int back = 0;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* lines;
+    const char* parts;  // what the return recorded
+    const char* shelves;
+  };
+  const std::vector<Step> steps = {
+      {"repriced", [&] { reprice(sale, "13"); }, "F 2 of 1 @ 13 earns 7 | ", "",
+       "D 8101 40 0 | D 8102 2 2 | G 0 30 6 | "},
+      {"a kit returned",
+       [&] {
+         back = returnLine(sale, "1");
+         ASSERT_GT(back, 0) << one->lastMessage();
+       },
+       "F 2 of 1 @ 13 earns 7 | ", "D 8102 1 0 @ 5 | G 0 3 0 @ 1.5 | ", "D 8101 40 0 | D 8102 3 2 | G 0 33 6 | "},
+      {"the return cancelled", [&] { ASSERT_TRUE(cancelReturn(back)) << one->lastMessage(); },
+       "F 2 of 1 @ 13 earns 7 | ", "", "D 8101 40 0 | D 8102 2 2 | G 0 30 6 | "},
+      {"the sale cancelled",
+       [&] {
+         ASSERT_TRUE(cancelInvoice(sale)) << one->lastMessage();
+         EXPECT_EQ(parts(7, sale), "");
+       },
+       "F 2 of 1 @ 13 earns 7 | ", "", "D 8101 40 0 | D 8102 2 0 | G 0 30 0 | "},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(lines(7, sale), s.lines);
+    EXPECT_EQ(parts(8, back), s.parts);
+    EXPECT_EQ(shelves(), s.shelves);
+    booksCheck.Expect();
+  }
+}
+
 DOCUMENT_ENGINES(ReleasedKitLineTest);
 
 }  // namespace

@@ -661,8 +661,18 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   ASSERT_TRUE(line(*one, *f, 1, "3"));
   EXPECT_EQ(paid(23), C("240"));
   EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
-  // The returned boxes were sold again: the line cannot be deleted.
-  seed->exec("UPDATE Items_stock SET Qty_out = 130 WHERE Store_id = 1");
+  // The returned boxes were sold again with all else the store held, 76 pieces on a sales
+  // invoice: the line cannot be deleted.
+  TSalesInvoice* again = one->open<TSalesInvoice>(true);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    if (!again->Header().IsEditing()) again->Header().Edit();
+    again->Header().FieldByName("Cust_id").setAsInteger(1);
+    again->Header().Post();
+  }));
+  ASSERT_TRUE(one->addLine(*again, "A", "76", "10")) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("130"), C("130"), C("0")}));
+  booksCheck.Expect();
   const std::string before = tables();
   one->event([&] { f->DeleteLine(); });
   one->t->answerLast(ui::mrYes);
@@ -671,13 +681,18 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
             "Piece: it has been sold or moved since, so the return cannot give it back.");
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(f->Lines().RecordCount(), 1);
-  // Given back to stock, the return is cancelled, and still nothing reaches a ledger.
-  seed->exec("UPDATE Items_stock SET Qty_out = 54 WHERE Store_id = 1");
+  // That sale's line deleted gives them back to stock; the return is cancelled, and still
+  // nothing reaches a ledger.
+  one->event([&] { again->DeleteLine(); });
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("130"), C("54"), C("0")}));
   one->event([&] { f->DeleteDocument(); });
   one->t->answerLast(ui::mrYes);
   EXPECT_EQ(paid(23), Currency{});
   EXPECT_EQ(returned(1, 23), Currency{});
-  EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id <> 1"), Currency{}) << "only the sale's customer's";
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("100"), C("54"), C("0")}));
+  booksCheck.Expect();
 }
 
 // Goods a return brought back and sold again on a later invoice cannot go out again by the

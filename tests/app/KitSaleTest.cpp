@@ -21,6 +21,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "pos/PosInvoice.h"
+#include "pos/PosPickers.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep407.h"
@@ -716,31 +717,43 @@ TEST_P(KitSaleTest, AKitLineChangedAfterItsPartsCostMovedCostsWhatEachTakeCost) 
 }
 
 // A plain line keeps what its stock cost when it left in the same way: 3 rolls G (kept
-// without batches, last cost 1.50) sold at their price, 5.00, cost 4.50 and earn 10.50. The rolls' last
-// cost becomes 2.00 (a purchase); the line repriced at 6.00 moves nothing and earns
-// 18.00 - 4.50 = 13.50 (not 18.00 - 6.00 = 12.00); raised to 4 it takes one roll more at 2.00:
-// 6.50, 1.625 a roll, profit 24.00 - 6.50 = 17.50; lowered to 2 it gives back 2 rolls at the
-// 1.625 they took at: 3.25, profit 12.00 - 3.25 = 8.75. The till's Cost is a roll's cost.
+// without batches, last cost 1.50, its Box of 10 15.00) sold at their price, 5.00, cost 4.50
+// and earn 10.50. The rolls' last cost becomes 2.00 (a purchase; the Box 20.00); the line
+// repriced at 6.00 moves nothing and earns 18.00 - 4.50 = 13.50 (not 18.00 - 6.00 = 12.00);
+// raised to 4 it takes one roll more at 2.00: 6.50, 1.625 a roll, profit 24.00 - 6.50 =
+// 17.50; lowered to 2 it gives back 2 rolls at the 1.625 they took at: 3.25, profit 12.00 -
+// 3.25 = 8.75. Its unit changed to the Box (picked as a person picks it, the Box's price
+// 50.00 coming with it on every screen) keeps its 2 rolls and takes 18 more at 2.00: 3.25 +
+// 36.00 = 39.25, profit 100.00 - 39.25 = 60.75 (not 2 Boxes at 20.00, 60.00). The till's
+// Cost is a unit's cost: 19.625 a Box.
 TEST_P(KitSaleTest, APlainLineChangedAfterItsCostMovedCostsWhatItTook) {
   seed->stockRow(1, "G", 0, 0, "90", "0");
+  seed->unit("G", 3, "10", "15", "50");
   struct Change {
-    const char* field;
+    const char* field;  // "unit": the unit picked on the unit's column
     const char* value;
     const char* profit;
     const char* qty;
   };
-  const std::vector<Change> changes = {{"Price", "6", "13.5", "3"}, {"Qty", "4", "17.5", "4"}, {"Qty", "2", "8.75", "2"}};
+  const std::vector<Change> changes = {{"Price", "6", "13.5", "3"},
+                                       {"Qty", "4", "17.5", "4"},
+                                       {"Qty", "2", "8.75", "2"},
+                                       {"unit", "3", "60.75", "20"}};
   struct Screen {
     const char* name;
     bool till;
     std::function<TDocumentScreen*()> open;
+    const char* unitColumn;
     std::vector<const char*> costs;  // the line's Cost as sold, then after each change
   };
-  for (const Screen& s : {Screen{"sales invoice", false, [&] { return salesInvoice(); }, {"5", "6", "6", "6"}},
-                          Screen{"cash invoice", false, [&] { return cashInvoice(); }, {"5", "6", "6", "6"}},
-                          Screen{"till", true, [&] { return till(); }, {"1.5", "1.5", "1.625", "1.625"}}}) {
+  SetSalesUnitPicker([](const std::string&, std::function<void(int)> answer) { answer(3); });
+  SetPosUnitPicker([](const std::string&, std::function<void(int)> answer) { answer(3); });
+  for (const Screen& s :
+       {Screen{"sales invoice", false, [&] { return salesInvoice(); }, "Unit_id", {"5", "6", "6", "6", "50"}},
+        Screen{"cash invoice", false, [&] { return cashInvoice(); }, "UnitName", {"5", "6", "6", "6", "50"}},
+        Screen{"till", true, [&] { return till(); }, "UnitName", {"1.5", "1.5", "1.625", "1.625", "19.625"}}}) {
     SCOPED_TRACE(s.name);
-    seed->exec("UPDATE Items_units SET Cost = 1.50, Price = 5 WHERE Item_id = 'G'");
+    seed->exec("UPDATE Items_units SET Cost = 1.50 * Qty, Price = 5 * Qty WHERE Item_id = 'G'");
     const std::string table = s.till ? "Trans_pos_b" : "Trans_b";
     TDocumentScreen* f = s.open();
     ASSERT_NE(f, nullptr);
@@ -749,14 +762,20 @@ TEST_P(KitSaleTest, APlainLineChangedAfterItsCostMovedCostsWhatItTook) {
     const std::string line = "SELECT Qty_out, Cost, Profit FROM " + table + " WHERE Trans_type = 7 AND Trans_id = ?";
     expectMoneyRows(line, {id}, {{"3", s.costs[0], "10.5"}});
     booksCheck.Expect();
-    seed->exec("UPDATE Items_units SET Cost = 2 WHERE Item_id = 'G'");
+    seed->exec("UPDATE Items_units SET Cost = 2 * Qty WHERE Item_id = 'G'");
     for (std::size_t i = 0; i < changes.size(); ++i) {
       const Change& c = changes[i];
       SCOPED_TRACE(std::string("the line's ") + c.field + " changed to " + c.value);
       const std::size_t shown = errors();
       ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
-      one->t->event(*f, "G", "gridedit",
-                    std::string(R"({"row":0,"field":")") + c.field + R"(","value":")" + c.value + "\"}");
+      if (std::string(c.field) == "unit") {
+        f->Grid().SelectedField = s.unitColumn;
+        one->t->event(*f, "G", "keydown", R"({"key":" "})");
+        ASSERT_EQ(f->Lines().FieldByName("Unit_id").AsInteger(), 3);
+      } else {
+        one->t->event(*f, "G", "gridedit",
+                      std::string(R"({"row":0,"field":")") + c.field + R"(","value":")" + c.value + "\"}");
+      }
       one->t->event(*f, "G", "gridpost");
       ASSERT_EQ(errors(), shown) << one->lastMessage();
       expectMoneyRows(line, {id}, {{c.qty, s.costs[i + 1], c.profit}});
@@ -764,6 +783,8 @@ TEST_P(KitSaleTest, APlainLineChangedAfterItsCostMovedCostsWhatItTook) {
     }
     closeAndSayNo(*f);
   }
+  SetSalesUnitPicker(nullptr);
+  SetPosUnitPicker(nullptr);
 }
 
 DOCUMENT_ENGINES(KitSaleTest);

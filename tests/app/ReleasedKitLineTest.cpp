@@ -57,16 +57,19 @@ class ReleasedKitLineTest : public SoldKitLineTest {
   }
 };
 
-// Sale 5 is typed postponed: 4 kits at 12.00 and 1 Pack (2 kits) at 24.00. As typed, the 4
-// kits would take 8 rolls (12.00) and D 2 of 8102 and 2 of 8101 (18.00): 30.00, profit 18.00;
-// the Pack 4 rolls (6.00) and 2 of 8102 (10.00): 16.00, profit 8.00.
+// Sale 5 is typed postponed: 4 kits at 12.00, 1 Pack (2 kits) at 24.00 and 3 rolls at 2.50.
+// As typed, the 4 kits would take 8 rolls (12.00) and D 2 of 8102 and 2 of 8101 (18.00):
+// 30.00, profit 18.00; the Pack 4 rolls (6.00) and 2 of 8102 (10.00): 16.00, profit 8.00; the
+// rolls 4.50, profit 3.00.
 // Before its release D's 8100 arrives (3 at 3.00, expiring 2027-06-30, first) and the rolls'
 // last cost becomes 2.25. The release takes, line by line:
 //   4 kits  8 rolls 18.00, D 8100 3 x 3.00 + 8102 1 x 5.00 = 14.00: 32.00, profit 48 - 32 = 16.00
 //   Pack    4 rolls  9.00, D 8102 1 x 5.00 + 8101 1 x 4.00 =  9.00: 18.00, profit 24 - 18 =  6.00
+//   rolls   3 rolls  6.75,                                           profit 7.50 - 6.75 = 0.75
 // The rolls' last cost becomes 2.50 afterwards, which no later step reads. Then:
 //   the 4 kits repriced at 13.00 earn 52.00 - 32.00 = 20.00;
 //   the Pack repriced at 26.00 earns 26.00 - 18.00 = 8.00;
+//   the rolls repriced at 3.00 earn 9.00 - 6.75 = 2.25 (not 9.00 - 7.50 = 1.50);
 //   1 of the 4 kits returned brings back 2 rolls at 2.25 and D's last to expire first, 1 of
 //   8102 at 5.00; the Pack returned brings back its 4 rolls, D 8101 1 and 8102 1; the lines
 //   keep their profit;
@@ -74,9 +77,9 @@ class ReleasedKitLineTest : public SoldKitLineTest {
 //   batch back what the release took, the shelves as they stood before it.
 TEST_P(ReleasedKitLineTest, AReleasedKitLineKeepsWhatItsPartsTookOnEveryLaterPath) {
   const int today = TodayIntDate();
-  const int sale = postponed(5, today, {{"F", 1, "4", "12"}, {"F", 2, "1", "24"}});
+  const int sale = postponed(5, today, {{"F", 1, "4", "12"}, {"F", 2, "1", "24"}, {"G", 1, "3", "2.5"}});
   ASSERT_EQ(sale, 5);
-  EXPECT_EQ(lines(11, sale), "F 4 of 1 @ 12 earns 18 | F 1 of 2 @ 24 earns 8 | ");
+  EXPECT_EQ(lines(11, sale), "F 4 of 1 @ 12 earns 18 | F 1 of 2 @ 24 earns 8 | G 3 of 1 @ 2.5 earns 3 | ");
   batch(8100, 20270630, "3", "3");
   seed->exec("UPDATE Items_units SET Cost = 2.25 WHERE Item_id = 'G'");
   const std::string before = shelves();
@@ -85,8 +88,8 @@ TEST_P(ReleasedKitLineTest, AReleasedKitLineKeepsWhatItsPartsTookOnEveryLaterPat
   ASSERT_TRUE(release(sale)) << one->lastMessage();
   EXPECT_EQ(parts(7, sale), "D 8100 0 3 @ 3 | D 8102 0 1 @ 5 | G 0 0 8 @ 2.25 | "
                             "D 8101 0 1 @ 4 | D 8102 0 1 @ 5 | G 0 0 4 @ 2.25 | ");
-  EXPECT_EQ(lines(7, sale), "F 4 of 1 @ 12 earns 16 | F 1 of 2 @ 24 earns 6 | ");
-  EXPECT_EQ(shelves(), "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 12 | ");
+  EXPECT_EQ(lines(7, sale), "F 4 of 1 @ 12 earns 16 | F 1 of 2 @ 24 earns 6 | G 3 of 1 @ 2.5 earns 0.75 | ");
+  EXPECT_EQ(shelves(), "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 15 | ");
   booksCheck.Expect();
   seed->exec("UPDATE Items_units SET Cost = 2.50 WHERE Item_id = 'G'");
 
@@ -98,30 +101,37 @@ TEST_P(ReleasedKitLineTest, AReleasedKitLineKeepsWhatItsPartsTookOnEveryLaterPat
     const char* shelves;
   };
   const std::vector<Step> steps = {
-      {"the kits repriced", [&] { reprice(sale, "13", 0); }, "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 24 earns 6 | ",
-       "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 12 | "},
-      {"the Pack repriced", [&] { reprice(sale, "26", 1); }, "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | ",
-       "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 12 | "},
+      {"the kits repriced", [&] { reprice(sale, "13", 0); }, "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 24 earns 6 | G 3 of 1 @ 2.5 earns 0.75 | ",
+       "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 15 | "},
+      {"the Pack repriced", [&] { reprice(sale, "26", 1); },
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 2.5 earns 0.75 | ",
+       "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 15 | "},
+      {"the rolls repriced", [&] { reprice(sale, "3", 2); },
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 3 earns 2.25 | ",
+       "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 15 | "},
       {"a kit returned",
        [&] {
          backKits = returnLine(sale, "1", 0);
          ASSERT_GT(backKits, 0) << one->lastMessage();
          EXPECT_EQ(parts(8, backKits), "D 8102 1 0 @ 5 | G 0 2 0 @ 2.25 | ");
        },
-       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | ", "D 8100 3 3 | D 8101 40 1 | D 8102 3 2 | G 0 32 12 | "},
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 3 earns 2.25 | ",
+       "D 8100 3 3 | D 8101 40 1 | D 8102 3 2 | G 0 32 15 | "},
       {"the Pack returned",
        [&] {
          backPack = returnLine(sale, "1", 1);
          ASSERT_GT(backPack, 0) << one->lastMessage();
          EXPECT_EQ(parts(8, backPack), "D 8101 1 0 @ 4 | D 8102 1 0 @ 5 | G 0 4 0 @ 2.25 | ");
        },
-       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | ", "D 8100 3 3 | D 8101 41 1 | D 8102 4 2 | G 0 36 12 | "},
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 3 earns 2.25 | ",
+       "D 8100 3 3 | D 8101 41 1 | D 8102 4 2 | G 0 36 15 | "},
       {"the kit's return cancelled",
        [&] {
          ASSERT_TRUE(cancelReturn(backKits)) << one->lastMessage();
          EXPECT_EQ(parts(8, backKits), "");
        },
-       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | ", "D 8100 3 3 | D 8101 41 1 | D 8102 3 2 | G 0 34 12 | "},
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 3 earns 2.25 | ",
+       "D 8100 3 3 | D 8101 41 1 | D 8102 3 2 | G 0 34 15 | "},
       {"the Pack's return cancelled",
        [&] {
          ASSERT_TRUE(cancelReturn(backPack)) << one->lastMessage();
@@ -130,19 +140,77 @@ TEST_P(ReleasedKitLineTest, AReleasedKitLineKeepsWhatItsPartsTookOnEveryLaterPat
                                    "D 8101 0 1 @ 4 | D 8102 0 1 @ 5 | G 0 0 4 @ 2.25 | ");
          EXPECT_EQ(one->scalar("SELECT SUM(Qty_back) FROM Trans_kit_parts WHERE Trans_type = 7").AsCurrency(), C("0"));
        },
-       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | ", "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 12 | "},
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 3 earns 2.25 | ",
+       "D 8100 3 3 | D 8101 40 1 | D 8102 2 2 | G 0 30 15 | "},
       {"the sale cancelled",
        [&] {
          ASSERT_TRUE(cancelInvoice(sale)) << one->lastMessage();
          EXPECT_EQ(parts(7, sale), "");
        },
-       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | ", "D 8100 3 0 | D 8101 40 0 | D 8102 2 0 | G 0 30 0 | "},
+       "F 4 of 1 @ 13 earns 20 | F 1 of 2 @ 26 earns 8 | G 3 of 1 @ 3 earns 2.25 | ",
+       "D 8100 3 0 | D 8101 40 0 | D 8102 2 0 | G 0 30 0 | "},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     s.act();
     if (HasFatalFailure()) return;
     EXPECT_EQ(lines(7, sale), s.lines);
+    EXPECT_EQ(shelves(), s.shelves);
+    booksCheck.Expect();
+  }
+}
+
+// Sale 6 is typed postponed: 2 kits at 12.00, which as typed would take 4 rolls (6.00) and D
+// 2 of 8102 (10.00): 16.00, profit 8.00. Before its release the kit becomes 3 rolls and 1 D;
+// the release takes the kit's parts as they are then: 6 rolls 9.00 and D 2 of 8102 10.00,
+// 19.00, profit 24.00 - 19.00 = 5.00. The kit goes back to 2 rolls, which no later step reads:
+//   the line repriced at 13.00 earns 26.00 - 19.00 = 7.00;
+//   1 kit returned brings back half of what the release took: 3 rolls and 1 D of 8102;
+//   the return cancelled takes those back; the sale cancelled gives back all the release took.
+TEST_P(ReleasedKitLineTest, AReleasedKitLineTakesAndKeepsTheKitsPartsAsTheyStoodAtTheRelease) {
+  const int sale = postponed(6, TodayIntDate(), {{"F", 1, "2", "12"}});
+  ASSERT_EQ(sale, 6);
+  EXPECT_EQ(lines(11, sale), "F 2 of 1 @ 12 earns 8 | ");
+  seed->exec("UPDATE Items_asm SET Qty = 3 WHERE Item_id = 'F' AND Asm_id = 'G'");
+  ASSERT_TRUE(release(sale)) << one->lastMessage();
+  EXPECT_EQ(parts(7, sale), "D 8102 0 2 @ 5 | G 0 0 6 @ 1.5 | ");
+  EXPECT_EQ(lines(7, sale), "F 2 of 1 @ 12 earns 5 | ");
+  EXPECT_EQ(shelves(), "D 8101 40 0 | D 8102 2 2 | G 0 30 6 | ");
+  booksCheck.Expect();
+  seed->exec("UPDATE Items_asm SET Qty = 2 WHERE Item_id = 'F' AND Asm_id = 'G'");
+
+  int back = 0;
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* lines;
+    const char* parts;  // what the return recorded
+    const char* shelves;
+  };
+  const std::vector<Step> steps = {
+      {"repriced", [&] { reprice(sale, "13"); }, "F 2 of 1 @ 13 earns 7 | ", "",
+       "D 8101 40 0 | D 8102 2 2 | G 0 30 6 | "},
+      {"a kit returned",
+       [&] {
+         back = returnLine(sale, "1");
+         ASSERT_GT(back, 0) << one->lastMessage();
+       },
+       "F 2 of 1 @ 13 earns 7 | ", "D 8102 1 0 @ 5 | G 0 3 0 @ 1.5 | ", "D 8101 40 0 | D 8102 3 2 | G 0 33 6 | "},
+      {"the return cancelled", [&] { ASSERT_TRUE(cancelReturn(back)) << one->lastMessage(); },
+       "F 2 of 1 @ 13 earns 7 | ", "", "D 8101 40 0 | D 8102 2 2 | G 0 30 6 | "},
+      {"the sale cancelled",
+       [&] {
+         ASSERT_TRUE(cancelInvoice(sale)) << one->lastMessage();
+         EXPECT_EQ(parts(7, sale), "");
+       },
+       "F 2 of 1 @ 13 earns 7 | ", "", "D 8101 40 0 | D 8102 2 0 | G 0 30 0 | "},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(lines(7, sale), s.lines);
+    EXPECT_EQ(parts(8, back), s.parts);
     EXPECT_EQ(shelves(), s.shelves);
     booksCheck.Expect();
   }

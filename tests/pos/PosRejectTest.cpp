@@ -20,6 +20,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
 
@@ -624,8 +625,18 @@ TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {
   ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
   ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage();
   ASSERT_EQ(box(), C("45"));
-  // Sold again: the batch no longer holds the goods.
-  seed->exec("UPDATE Items_stock SET Qty_out = Qty_out + 12 WHERE Item_id = 'A'");
+  // The 12 pieces it brought back are sold again on the till (the piece is a unit of the list,
+  // without a name): the store no longer holds them.
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, '', '')");
+  TPosInvoice* again = nullptr;
+  one->t->run([&] {
+    OpenPosInvoice();
+    again = OpenDocumentScreen<TPosInvoice>();
+  });
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(one->addLine(*again, "A", "12", "15")) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("27"), C("27"), C("0")}));
+  booksCheck.Expect();
   const std::string before = tables();
   one->event([&] { f->DeleteDocument(); });
   one->t->answerLast(ui::mrYes);
@@ -633,7 +644,12 @@ TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {
             "What this return brought back of item (A - Aspirin) went into its stock in the store, which now holds 0: "
             "it has been sold or moved since, so the return cannot give it back.");
   EXPECT_EQ(tables(), before);
-  seed->exec("UPDATE Items_stock SET Qty_out = Qty_out - 12 WHERE Item_id = 'A'");
+  booksCheck.Expect();
+  // The sale's line deleted gives them back; the return is cancelled.
+  one->event([&] { again->DeleteLine(); });
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("27"), C("15"), C("0")}));
+  booksCheck.Expect();
   one->event([&] { f->DeleteDocument(); });
   ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
   EXPECT_EQ(stockIn(), C("15"));

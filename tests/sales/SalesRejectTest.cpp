@@ -661,8 +661,18 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   ASSERT_TRUE(line(*one, *f, 1, "3"));
   EXPECT_EQ(paid(23), C("240"));
   EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
-  // The returned boxes were sold again: the line cannot be deleted.
-  seed->exec("UPDATE Items_stock SET Qty_out = 130 WHERE Store_id = 1");
+  // The returned boxes were sold again with all else the store held, 76 pieces on a sales
+  // invoice: the line cannot be deleted.
+  TSalesInvoice* again = one->open<TSalesInvoice>(true);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    if (!again->Header().IsEditing()) again->Header().Edit();
+    again->Header().FieldByName("Cust_id").setAsInteger(1);
+    again->Header().Post();
+  }));
+  ASSERT_TRUE(one->addLine(*again, "A", "76", "10")) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("130"), C("130"), C("0")}));
+  booksCheck.Expect();
   const std::string before = tables();
   one->event([&] { f->DeleteLine(); });
   one->t->answerLast(ui::mrYes);
@@ -671,56 +681,138 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
             "Piece: it has been sold or moved since, so the return cannot give it back.");
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(f->Lines().RecordCount(), 1);
-  // Given back to stock, the return is cancelled, and still nothing reaches a ledger.
-  seed->exec("UPDATE Items_stock SET Qty_out = 54 WHERE Store_id = 1");
+  // That sale's line deleted gives them back to stock; the return is cancelled, and still
+  // nothing reaches a ledger.
+  one->event([&] { again->DeleteLine(); });
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("130"), C("54"), C("0")}));
   one->event([&] { f->DeleteDocument(); });
   one->t->answerLast(ui::mrYes);
   EXPECT_EQ(paid(23), Currency{});
   EXPECT_EQ(returned(1, 23), Currency{});
-  EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id <> 1"), Currency{}) << "only the sale's customer's";
+  EXPECT_EQ(seed->row(1, "A"), (stocktest::StockRow{C("100"), C("54"), C("0")}));
+  booksCheck.Expect();
 }
 
-// Invoice 27 sold 5 boxes of batch 7 (expiring 2027-12-31); 2 returned go back into batch 7,
-// and are sold again. Cancelling the return is refused naming batch 7 and the 0 it holds,
-// though the store holds 46 pieces of the item without a batch; nothing of it stays.
+// Goods a return brought back and sold again on a later invoice cannot go out again by the
+// return's cancel: it is refused naming the batch they came back to and the 0 it holds,
+// though the store holds 46 pieces of A without a batch, and nothing of it stays. Once the
+// later invoice is cancelled, the return's cancel goes through. Batch 7 of A (expiring
+// 2027-12-31) holds 5 pieces, batch 8 (expiring 2027-11-30) 5; P, a pair of 2 A, sells at 25.
+//   a plain line: 5 pieces of batch 7 sold (5 out); 2 returned into batch 7 (7 in); 2 of
+//     batch 7 sold again (7 out): batch 7 holds 0.
+//   a kit's part: 2 pairs sold take 4 A of batch 8, the first to expire (batch 7 is empty by
+//     then); 1 pair returned brings 2 A back into batch 8 (7 in, 4 out); 2 pairs sold again
+//     take its 3 and 1 piece without a batch (100 in, 55 out): batch 8 holds 0.
 TEST_P(SalesReject, ACancelOfGoodsSoldAgainNamesTheBatchTheyCameBackTo) {
-  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Net_cost, "
-             "Amount, Postponed, Deleted, Posted) VALUES (1, 7, 27, ?, 1, 400, 0, 400, 0, 0, 0, 0)",
-             {today});
-  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
-             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Deleted) VALUES "
-             "(1, 7, 27, 1, 'A', 7, 20271231, 2, 10, ?, 5, 0, 0, 50, 80, 0, 0)",
-             {today});
-  seed->stockRow(1, "A", 7, 20271231, "50", "50");
-  TSalesReject* f = open(*one);
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(header(*one, *f, 27)) << one->lastMessage();
-  ASSERT_TRUE(line(*one, *f, 1, "2")) << one->lastMessage();
-  EXPECT_EQ(seed->row(1, "A", 7, 20271231), (stocktest::StockRow{C("70"), C("50"), C("0")}));
-  seed->exec("UPDATE Items_stock SET Qty_out = 70 WHERE Store_id = 1 AND Batch_id = 7");
-  const std::string before = tables();
-  for (const bool arabic : {false, true}) {
-    SCOPED_TRACE(arabic ? "Arabic" : "English");
-    one->module->RTL = arabic;
-    one->t->session().setRtl(arabic);
+  seed->item("P", "Pair", true, "زوج");
+  seed->unit("P", 1, "1", "0", "25");
+  seed->part("P", "A", "2");
+  seed->stockRow(1, "A", 7, 20271231, "5", "0");
+  seed->stockRow(1, "A", 8, 20271130, "5", "0");
+  one->settings->UseExpireDate = true;
+  const auto sell = [&](const char* item, const char* qty, const char* price, int batch) {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    if (!f) return 0;
+    one->event([&] {
+      if (!f->Header().IsEditing()) f->Header().Edit();
+      f->Header().FieldByName("Cust_id").setAsInteger(1);
+      f->Header().Post();
+    });
+    const bool sold = one->addLine(*f, item, qty, price, batch);
+    const int id = sold ? f->CurrentKey().Trans_id : 0;
+    one->event([&] { f->Close(); });
+    return id;
+  };
+  const auto cancelSale = [&](int id) {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    if (!f) return false;
+    one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      ASSERT_TRUE(f->GotoKey({1, 7, id}));
+    });
+    one->t->click(*f, "btnDel_db1");
+    one->t->answerLast(ui::mrYes);
+    one->event([&] { f->Close(); });
+    return money("SELECT Deleted FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {id}) == C("1");
+  };
+  using Row = stocktest::StockRow;
+  struct Case {
+    const char* name;
+    const char* item;
+    const char* sold;
+    const char* returned;
+    const char* soldAgainQty;
+    const char* price;
+    int batch;  // typed on the line (0: none)
+    int backTo, backExp;
+    Row soldAgain, undatedSoldAgain, afterResaleCancelled, afterReturnCancelled;
+    const char* english;
+    const char* arabic;
+  } cases[] = {
+      {"a plain line", "A", "5", "2", "2", "10", 7, 7, 20271231, {C("7"), C("7"), C("0")}, {C("100"), C("54"), C("0")},
+       {C("7"), C("5"), C("0")}, {C("5"), C("5"), C("0")},
+       "What this return brought back of item (A - Aspirin) went into its batch 7 (expiring 31-12-2027), which now "
+       "holds 0 Piece: it has been sold or moved since, so the return cannot give it back.",
+       "ما أعاده هذا المرتجع من الصنف (A - صنف A) دخل تشغيلته 7 (تنتهي صلاحيتها 2027-12-31)، وفيها الآن 0 حبة: بيع "
+       "أو نُقل منها بعد ذلك، فلا يمكن للمرتجع أن يعيده."},
+      {"a kit's part", "P", "2", "1", "2", "25", 0, 8, 20271130, {C("7"), C("7"), C("0")}, {C("100"), C("55"), C("0")},
+       {C("7"), C("4"), C("0")}, {C("5"), C("4"), C("0")},
+       "The parts this return brought back of item (A - Aspirin) went into its batch 8 (expiring 30-11-2027), which "
+       "now holds 0 Piece: they have been sold or moved since, so the return cannot be cancelled.",
+       "المكونات التي أعادها هذا المرتجع من الصنف (A - صنف A) دخلت تشغيلته 8 (تنتهي صلاحيتها 2027-11-30)، وفيها "
+       "الآن 0 حبة: بيعت أو نُقلت منها بعد ذلك، فلا يمكن إلغاء المرتجع."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int invoice = sell(c.item, c.sold, c.price, c.batch);
+    ASSERT_GT(invoice, 0) << one->lastMessage();
+    TSalesReject* f = open(*one);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*one, *f, invoice)) << one->lastMessage();
+    ASSERT_TRUE(line(*one, *f, 1, c.returned)) << one->lastMessage();
+    const int back = f->CurrentKey().Trans_id;
+    booksCheck.Expect();
+    const int again = sell(c.item, c.soldAgainQty, c.price, c.batch);
+    ASSERT_GT(again, 0) << one->lastMessage();
+    EXPECT_EQ(seed->row(1, "A", c.backTo, c.backExp), c.soldAgain);
+    EXPECT_EQ(seed->row(1, "A", 0, 0), c.undatedSoldAgain);
+    booksCheck.Expect();
+    const std::string before = tables();
+    for (const bool arabic : {false, true}) {
+      SCOPED_TRACE(arabic ? "Arabic" : "English");
+      one->module->RTL = arabic;
+      one->t->session().setRtl(arabic);
+      one->event([&] { f->DeleteDocument(); });
+      one->t->answerLast(ui::mrYes);
+      EXPECT_EQ(one->lastMessage(), arabic ? c.arabic : c.english);
+      EXPECT_EQ(tables(), before);
+    }
+    one->module->RTL = false;
+    one->t->session().setRtl(false);
+    one->event([&] { f->Close(); });
+    booksCheck.Expect();
+    // The goods sold again given back to the batch, the return is cancelled.
+    ASSERT_TRUE(cancelSale(again)) << one->lastMessage();
+    EXPECT_EQ(seed->row(1, "A", c.backTo, c.backExp), c.afterResaleCancelled);
+    EXPECT_EQ(seed->row(1, "A", 0, 0), (Row{C("100"), C("54"), C("0")}));
+    booksCheck.Expect();
+    f = open(*one);
+    ASSERT_NE(f, nullptr);
+    one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      ASSERT_TRUE(f->GotoKey({1, 8, back}));
+    });
     one->event([&] { f->DeleteDocument(); });
     one->t->answerLast(ui::mrYes);
-    EXPECT_EQ(one->lastMessage(),
-              arabic ? "ما أعاده هذا المرتجع من الصنف (A - صنف A) دخل تشغيلته 7 (تنتهي صلاحيتها 2027-12-31)، وفيها "
-                       "الآن 0 حبة: بيع أو نُقل منها بعد ذلك، فلا يمكن للمرتجع أن يعيده."
-                     : "What this return brought back of item (A - Aspirin) went into its batch 7 (expiring "
-                       "31-12-2027), which now holds 0 Piece: it has been sold or moved since, so the return cannot "
-                       "give it back.");
-    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(money("SELECT Deleted FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {back}), C("1"))
+        << one->lastMessage();
+    EXPECT_EQ(seed->row(1, "A", c.backTo, c.backExp), c.afterReturnCancelled);
+    EXPECT_EQ(returned(1, invoice), Currency{});
+    one->event([&] { f->Close(); });
+    booksCheck.Expect();
   }
-  one->module->RTL = false;
-  one->t->session().setRtl(false);
-  // Given back to batch 7, the return is cancelled.
-  seed->exec("UPDATE Items_stock SET Qty_out = 50 WHERE Store_id = 1 AND Batch_id = 7");
-  one->event([&] { f->DeleteDocument(); });
-  one->t->answerLast(ui::mrYes);
-  EXPECT_EQ(seed->row(1, "A", 7, 20271231), (stocktest::StockRow{C("50"), C("50"), C("0")}));
-  EXPECT_EQ(returned(1, 27), Currency{});
 }
 
 TEST_P(SalesReject, AddNeedsLinesAndTheInvoiceIsFixedOnceLinesExist) {

@@ -248,7 +248,7 @@ class Upgrader {
   // parts back at what they left its sold line at, as a return does now: each part at the
   // cost its sold line's rows of it hold (once they are costed here), else at its cost at the
   // upgrade. A line any of whose rows has a cost already was recorded as it moved, and keeps
-  // it.
+  // those costs; its rows left at 0 get their part's cost at the upgrade.
   bool CostOldKitLines() {
     // A part's batch's cost in its base unit as a line of it would be costed: its purchase
     // price in that unit, else what it cost in the unit it was bought in (of its units bought,
@@ -316,7 +316,16 @@ class Upgrader {
       const std::string costReturns = "UPDATE Trans_kit_parts SET Cost = ROUND(CAST(COALESCE(" + returned + ", " +
                                       partCost("Trans_kit_parts") + ") AS NUMERIC), 4) WHERE Till = " + till +
                                       " AND Cost = -1 AND Trans_type = 8";
-      if (!Exec(mark) || !Exec(cost) || !Exec(costReturns)) return false;
+      // A line part of whose rows has a cost and part 0 (an old line whose quantity was raised
+      // after its parts were recorded at 0: the raise's rows were costed as they moved) keeps
+      // the costed rows; each row left at 0 gets its part's cost at the upgrade, a return's the
+      // cost its sold line's rows of the part hold (the sales first, so a return reads them).
+      const std::string left = " WHERE Till = " + std::string(till) + " AND COALESCE(Cost, 0) = 0 AND Trans_type ";
+      const std::string costLeft = "UPDATE Trans_kit_parts SET Cost = ROUND(CAST(" + partCost("Trans_kit_parts") +
+                                   " AS NUMERIC), 4)" + left + "<> 8";
+      const std::string costLeftReturns = "UPDATE Trans_kit_parts SET Cost = ROUND(CAST(COALESCE(" + returned + ", " +
+                                          partCost("Trans_kit_parts") + ") AS NUMERIC), 4)" + left + "= 8";
+      if (!Exec(mark) || !Exec(cost) || !Exec(costReturns) || !Exec(costLeft) || !Exec(costLeftReturns)) return false;
     }
     return true;
   }

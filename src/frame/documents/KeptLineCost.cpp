@@ -7,14 +7,25 @@
 namespace documents {
 
 bool KeptLineCost(const db::Dataset& l, bool keeps, Currency storedNet, const TUnitCost& current, Currency& cost) {
-  if (!keeps || !KeepsStored(l, {"Unit_id"})) return false;
+  if (!keeps) return false;
   const db::Field& qtyField = l.FieldByName("Qty");
   const db::Field& profitField = l.FieldByName("Profit");
   const Currency stored = FieldAsCurr(qtyField, true);
   if (stored <= Currency{} || profitField.OldValue().isNull()) return false;
   const Currency took = storedNet.mul(stored, db::Rounding::HalfEven) - FieldAsCurr(profitField, true);
   const Currency qty = FieldAsCurr(qtyField, false);
-  cost = qty <= stored ? took.mulDiv(qty, stored) : took + current.Of(qty - stored);
+  if (KeepsStored(l, {"Unit_id"})) {
+    cost = qty <= stored ? took.mulDiv(qty, stored) : took + current.Of(qty - stored);
+    return true;
+  }
+  // Another unit of the same stock row: what stayed out is counted in base units (2 rolls
+  // that left at 3.25 are 3.25 of a line of 2 boxes of 10), the base units more at Current.
+  const Currency storedFactor = FieldAsCurr(l.FieldByName("Unit_qty"), true);
+  const Currency factor = FieldAsCurr(l.FieldByName("Unit_qty"), false);
+  if (storedFactor <= Currency{} || factor <= Currency{} || qty <= Currency{}) return false;
+  const Currency storedBase = stored.mul(storedFactor, db::Rounding::HalfEven);
+  const Currency base = qty.mul(factor, db::Rounding::HalfEven);
+  cost = base <= storedBase ? took.mulDiv(base, storedBase) : took + current.Of(qty).mulDiv(base - storedBase, base);
   return true;
 }
 

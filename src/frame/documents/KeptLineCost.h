@@ -15,11 +15,12 @@ class Dataset;
 namespace documents {
 
 // What the line's Qty costs when Keeps (the save moves only its change: the caller's
-// KeepsStockRow and its own fields) and its unit stands as stored: lowered, the stored cost
-// in proportion (the average of what left); raised, the stored cost and the units more at
-// Current. StoredNet is the net unit price the stored Profit was earned at. False, Cost
-// untouched, for any other save (a new line, another batch, month or unit, a stored line
-// without a quantity or a profit): the line costs what Current says.
+// KeepsStockRow and its own fields): lowered, the stored cost in proportion (the average of
+// what left); raised, the stored cost and the units more at Current. A line whose unit
+// changed counts both in base units (Unit_qty): 2 rolls that left at 3.25 and 18 more, a
+// line of 2 boxes of 10. StoredNet is the net unit price the stored Profit was earned at.
+// False, Cost untouched, for any other save (a new line, another batch or month, a stored
+// line without a quantity or a profit): the line costs what Current says.
 bool KeptLineCost(const db::Dataset& Line, bool Keeps, Currency StoredNet, const TUnitCost& Current, Currency& Cost);
 
 }  // namespace documents

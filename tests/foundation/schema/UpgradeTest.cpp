@@ -383,7 +383,10 @@ TEST_P(SchemaUpgrade, KitLinesOfAnOlderDatabaseAreRecordedAsTheirPartsOnce) {
 // 1.20 and 3.12, what their sold lines' parts left at. A sale that kept no profit, a return
 // that names no sale and a booking take the parts' cost now, 1.50 and 3.90. Three
 // sets of Q (one Z, which costs nothing now) sold at 4.00 that earned 9.00 cost 3.00, spread
-// by quantity: 1.00 a Z. A line whose parts were recorded at a cost keeps them.
+// by quantity: 1.00 a Z. A line whose parts were recorded at a cost keeps them; a part of it
+// left at 0 (the line's quantity raised after its parts were recorded at 0) takes its cost
+// now, B 3.90, and the return of that line takes what its sold line's rows hold: A 1.10 and
+// B 3.90.
 TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
   auto conn = Fresh();
   auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
@@ -406,12 +409,14 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
              "(1, 8, 1, 1, 'K', 20240107, 1, 1, 1, 0, 1, 0, 8, 0, 0, 0, 0, 0), "
              "(1, 9, 1, 1, 'K', 20240107, 1, 1, 1, 0, 0, 1, 8, 0, 0, 0, 0, 0), "
              "(1, 7, 3, 1, 'K', 20240108, 1, 1, 1, 0, 0, 1, 8, 0, 2, 0, 0, 0)");
-  // Return 2 takes back sale 1's set on batch 7 (its row 3); till return 6 the till's set.
+  // Return 2 takes back sale 1's set on batch 7 (its row 3), return 3 sale 3's set; till
+  // return 6 the till's set.
   run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Sales_Store_id, Sales_Trans_ID) VALUES "
-      "(1, 8, 2, 20240110, 0, 1, 1)");
+      "(1, 8, 2, 20240110, 0, 1, 1), (1, 8, 3, 20240110, 0, 1, 3)");
   run("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
       "Qty_in, Qty_out, Price, Profit, Batch_id, Exp_date, Deleted, Return_id) VALUES "
-      "(1, 8, 2, 1, 'K', 20240110, 1, 1, 1, 1, 0, 8, 0, 7, 20280101, 0, 3)");
+      "(1, 8, 2, 1, 'K', 20240110, 1, 1, 1, 1, 0, 8, 0, 7, 20280101, 0, 3), "
+      "(1, 8, 3, 1, 'K', 20240110, 1, 1, 1, 1, 0, 8, 0, 0, 0, 0, 1)");
   run("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
       "Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, Profit, Return_id) VALUES (1, 7, 5, 2, 1, 'K', 20240109, 1, 1, 1, "
       "0, 1, 8, 0.5, 1.98, NULL), (1, 8, 6, 2, 1, 'K', 20240111, 1, 1, 1, 1, 0, 8, 0, 0, 1)");
@@ -429,6 +434,7 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
              "(0, 1, 9, 0, 1, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (0, 1, 9, 0, 1, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
              "(0, 1, 7, 0, 3, 1, 'A', 0, 0, 1, 0, 2, 0, 1.1), (0, 1, 7, 0, 3, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
              "(0, 1, 8, 0, 2, 1, 'A', 7, 20280101, 1, 2, 0, 0, 0), (0, 1, 8, 0, 2, 1, 'B', 7, 20280101, 1, 1, 0, 0, 0), "
+             "(0, 1, 8, 0, 3, 1, 'A', 0, 0, 1, 2, 0, 0, 1.1), (0, 1, 8, 0, 3, 1, 'B', 0, 0, 1, 1, 0, 0, 0), "
              "(1, 1, 7, 2, 5, 1, 'A', 0, 0, 1, 0, 2, 0, 0), (1, 1, 7, 2, 5, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
              "(1, 1, 8, 2, 6, 1, 'A', 0, 0, 1, 2, 0, 0, 0), (1, 1, 8, 2, 6, 1, 'B', 0, 0, 1, 1, 0, 0, 0)");
   ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
@@ -445,9 +451,9 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
             row[4].AsString() + " " + row[5].AsCurrency().toString() + " | ";
   EXPECT_EQ(rows,
             "0 7/1/1 A 1.2 | 0 7/1/1 B 3.12 | 0 7/1/2 A 1.2 | 0 7/1/2 B 3.12 | 0 7/1/3 A 1.6203 | 0 7/1/3 B 3.1595 | "
-            "0 7/1/4 Z 1 | 0 7/2/1 A 1.5 | 0 7/2/1 B 3.9 | 0 7/3/1 A 1.1 | 0 7/3/1 B 0 | 0 8/1/1 A 1.5 | "
-            "0 8/1/1 B 3.9 | 0 8/2/1 A 1.6203 | 0 8/2/1 B 3.1595 | 0 9/1/1 A 1.5 | 0 9/1/1 B 3.9 | 1 7/5/1 A 1.2 | "
-            "1 7/5/1 B 3.12 | 1 8/6/1 A 1.2 | 1 8/6/1 B 3.12 | ");
+            "0 7/1/4 Z 1 | 0 7/2/1 A 1.5 | 0 7/2/1 B 3.9 | 0 7/3/1 A 1.1 | 0 7/3/1 B 3.9 | 0 8/1/1 A 1.5 | "
+            "0 8/1/1 B 3.9 | 0 8/2/1 A 1.6203 | 0 8/2/1 B 3.1595 | 0 8/3/1 A 1.1 | 0 8/3/1 B 3.9 | 0 9/1/1 A 1.5 | "
+            "0 9/1/1 B 3.9 | 1 7/5/1 A 1.2 | 1 7/5/1 B 3.12 | 1 8/6/1 A 1.2 | 1 8/6/1 B 3.12 | ");
   EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), std::to_string(schema::kDataVersion));
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }

@@ -273,6 +273,25 @@ void RefreshSheet(benchmark::State& state, db::Kind kind) {
   fx.one->event([&] { f->Close(); });
 }
 
+// The whole store's sheet's totals alone, as the screen reads them at each open and Refresh
+// (what is left of those is the screen and its grid's first window of lines).
+void SheetTotals(benchmark::State& state, db::Kind kind) {
+  BigSheet& fx = bigSheet(kind);
+  if (!fx.one) {
+    state.SkipWithError(fx.skipped.c_str());
+    return;
+  }
+  BusyCores busy;
+  for (auto _ : state) {
+    TSheetTotals t;
+    Timed(state, [&] {
+      t = ReadSheetTotals(fx.seed->conn(), 1, 1);
+      return t.Ok && t.Lines == 316000 && t.Unvalued == 0;
+    });
+    state.SetLabel("totals " + t.AtCost.toString() + " / " + t.AtPrice.toString());
+  }
+}
+
 // A count typed on a line of the whole store's sheet and saved, the totals shown after it:
 // the line's own values move them, the sheet is not read again. Each save counts the first
 // line one more, then as it was.
@@ -403,6 +422,8 @@ void OpenSheetSqlite(benchmark::State& s) { OpenSheet(s, db::Kind::Sqlite); }
 void RefreshSheetSqlite(benchmark::State& s) { RefreshSheet(s, db::Kind::Sqlite); }
 void OpenSheetPostgres(benchmark::State& s) { OpenSheet(s, db::Kind::Postgres); }
 void RefreshSheetPostgres(benchmark::State& s) { RefreshSheet(s, db::Kind::Postgres); }
+void SheetTotalsSqlite(benchmark::State& s) { SheetTotals(s, db::Kind::Sqlite); }
+void SheetTotalsPostgres(benchmark::State& s) { SheetTotals(s, db::Kind::Postgres); }
 void SaveLineSqlite(benchmark::State& s) { SaveLine(s, db::Kind::Sqlite); }
 void SaveLinePostgres(benchmark::State& s) { SaveLine(s, db::Kind::Postgres); }
 void ResumedAdaptSqlite(benchmark::State& s) { ResumedAdapt(s, db::Kind::Sqlite); }
@@ -419,6 +440,8 @@ BENCHMARK(OpenSheetSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(RefreshSheetSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RefreshSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SheetTotalsSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SheetTotalsPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveLineSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveLinePostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ResumedAdaptSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -387,6 +387,14 @@ void TStockTaking::ItemPicked(db::Dataset& l) {
   l.FieldByName("Difference").setAsCurrency(Currency{});
 }
 
+Currency TStockTaking::lineAtCost(const db::Dataset& l) const {
+  if (l.State() == db::DatasetState::Browse) {
+    const db::Field& kept = l.FieldByName("Count_cost");
+    if (!kept.IsNull()) return FieldMoney(kept);
+  }
+  return TStockVoucher::lineAtCost(l);
+}
+
 Currency TStockTaking::proposedCount(db::Dataset& l, Currency base) {
   Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
   if (factor <= Currency{}) factor = Currency::fromInt(1);

@@ -661,21 +661,27 @@ TEST_P(Stocktaking, ASheetsTotalsSumWhatItsLinesKeepAndAreThePrintsAfterEveryCha
     const std::vector<std::string> t = printedTotals(id);
     return t.size() == 4 ? std::vector<std::string>{t[3], t[2]} : t;
   };
+  // P's line in the grid: what it keeps, as the print shows it.
+  auto pShown = [&] {
+    EXPECT_TRUE(l.Locate("Item_id", std::string("P")));
+    return l.FieldByName("TotalPurch").AsCurrency();
+  };
   const struct {
     const char* what;
     std::function<void()> change;  // in an event of the screen's session
     const char* cost;
     const char* price;
+    const char* pLine;
   } steps[] = {
       // 1,096.6667 + 3; 1,400 + 6.
-      {"counted and read from a file", [] {}, "1099.67", "1406.00"},
+      {"counted and read from a file", [] {}, "1099.67", "1406.00", "1096.6667"},
       // A later purchase prices the batch's box at 19.00: the count keeps what it was worth.
       {"the batch priced anew, the sheet refreshed",
        [&] {
          seed->exec("UPDATE Items_prices SET Purch_Price = 19 WHERE Item_id = 'P' AND Batch_ID = 1");
          f->RefreshDocument();
        },
-       "1099.67", "1406.00"},
+       "1099.67", "1406.00", "1096.6667"},
       // Counted again, 701 pieces at 1.5667 are no share of 19.00 / 12: 701 x 1.5667 =
       // 1,098.2567, at price 1,402.
       {"counted again",
@@ -685,18 +691,19 @@ TEST_P(Stocktaking, ASheetsTotalsSumWhatItsLinesKeepAndAreThePrintsAfterEveryCha
          l.FieldByName("Qty").setAsString("701");
          l.Post();
        },
-       "1101.26", "1408.00"},
+       "1101.26", "1408.00", "1098.2567"},
       // The file read again adds 2 to B: 5 at 1 and 2.
-      {"the file read again", [&] { f->ImportText("B,2\n"); }, "1103.26", "1412.00"},
+      {"the file read again", [&] { f->ImportText("B,2\n"); }, "1103.26", "1412.00", "1098.2567"},
       // The store's other stock (A's batch 5) is filled in without a cost or a price: worth 0.
-      {"filled", [&] { f->Fill(true); }, "1103.26", "1412.00"},
-      {"refreshed", [&] { f->RefreshDocument(); }, "1103.26", "1412.00"},
+      {"filled", [&] { f->Fill(true); }, "1103.26", "1412.00", "1098.2567"},
+      {"refreshed", [&] { f->RefreshDocument(); }, "1103.26", "1412.00", "1098.2567"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     ASSERT_TRUE(one->event(step.change)) << one->lastMessage();
     EXPECT_EQ(shown(), (std::vector<std::string>{step.cost, step.price}));
     EXPECT_EQ(printed(), (std::vector<std::string>{step.cost, step.price}));
+    EXPECT_EQ(pShown(), C(step.pLine));
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ?", {id}), 3);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Count_cost IS NULL OR Count_price IS NULL"), 0);

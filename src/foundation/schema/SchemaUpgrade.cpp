@@ -383,8 +383,9 @@ class Upgrader {
   // A database of this version made before its last additions (the cash journal's
   // columns and tables, the purchase-order link of invoice lines, the wider list indexes,
   // the change logs' typed literals, the line versions, the web orders' mail, the order
-  // lines' offer discount and extra cost, the named-record checks) or whose rows have not
-  // been through this version's moves of data gets them too; otherwise it is left alone.
+  // lines' offer discount and extra cost, the named-record checks, the values a stocktaking
+  // line keeps) or whose rows have not been through this version's moves of data gets them
+  // too; otherwise it is left alone.
   // Every question here is one of the catalogue or of Settings: none reads a big table.
   bool Complete() {
     return FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&

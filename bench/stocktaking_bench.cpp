@@ -5,7 +5,7 @@
 // saves every 100 ms on its own thread (SQLite): every save answered within the answer limit. On SQLite and on PostgreSQL (when KESTRUM_PG_DSN is set), with every core
 // of the machine kept busy by spinning threads: the screen opened on the 316,000-line sheet
 // of a whole store, its grid and totals shown, and its Refresh (each within the answer limit
-// of 5 s; target <= 2 s; the totals valued a run of items on each of four connections), a count saved on one of its lines with the totals after it
+// of 5 s; target <= 2 s; the totals summed from the values each line keeps), a count saved on one of its lines with the totals after it
 // (target <= 300 ms), then its Adapt cut at 45 % and taken up again by another session
 // after the stop, which must say it converted the sheet.
 #include <benchmark/benchmark.h>
@@ -26,6 +26,7 @@
 #include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "engines/stock/SheetValue.h"
 #include "stock/StockTaking.h"
 #include "stock/StocktakingFill.h"
 #include "stock/StocktakingImport.h"
@@ -33,9 +34,11 @@
 namespace {
 
 // Every core of the machine kept busy while it lives: the screen must answer a loaded machine.
+// KESTRUM_BENCH_IDLE=1 leaves the cores alone, for the same figures on a machine at rest.
 class BusyCores {
  public:
   BusyCores() {
+    if (const char* idle = std::getenv("KESTRUM_BENCH_IDLE"); idle && std::string(idle) == "1") return;
     const unsigned n = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < n; ++i)
       spinners_.emplace_back([this] {
@@ -159,6 +162,7 @@ struct BigSheet {
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
   std::string skipped;
+  double keptMs = 0;  // the upgrade's valuing of the sheet's lines
 
   BigSheet(db::Kind kind, int lines) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) {
@@ -193,6 +197,16 @@ struct BigSheet {
     seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, "
                "Difference, cost, Price) " + n + "SELECT 1, 1, " + item +
                ", 1, 20270101, 1, 1, 46, 47, 1, 1.05 + (i % 5) * 0.0101, 2.0003 FROM n");
+    // The lines as an older version wrote them, given the values they keep as the upgrade
+    // gives them, in one unit of work; how long that took is said with the figures.
+    const auto start = std::chrono::steady_clock::now();
+    const bool begun = seed->conn().beginUnit();
+    const TSheetValuing kept = KeepUnvaluedSheetLines(seed->conn());
+    if (!begun || !kept.Ok || !seed->conn().commit()) {
+      skipped = "the lines could not be valued: " + kept.Error;
+      return;
+    }
+    keptMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (kind == db::Kind::Postgres) seed->exec("ANALYZE");
     one = std::make_unique<docstest::DocSession>(*database);
   }
@@ -217,6 +231,7 @@ void OpenSheet(benchmark::State& state, db::Kind kind) {
     state.SkipWithError(fx.skipped.c_str());
     return;
   }
+  state.counters["upgrade_valuing_ms"] = fx.keptMs;
   BusyCores busy;
   for (auto _ : state) {
     TStockTaking* f = nullptr;
@@ -256,6 +271,25 @@ void RefreshSheet(benchmark::State& state, db::Kind kind) {
     Timed(state, [&] { return fx.one->event([&] { f->RefreshDocument(); }) && sheetShown(f); });
   }
   fx.one->event([&] { f->Close(); });
+}
+
+// The whole store's sheet's totals alone, as the screen reads them at each open and Refresh
+// (what is left of those is the screen and its grid's first window of lines).
+void SheetTotals(benchmark::State& state, db::Kind kind) {
+  BigSheet& fx = bigSheet(kind);
+  if (!fx.one) {
+    state.SkipWithError(fx.skipped.c_str());
+    return;
+  }
+  BusyCores busy;
+  for (auto _ : state) {
+    TSheetTotals t;
+    Timed(state, [&] {
+      t = ReadSheetTotals(fx.seed->conn(), 1, 1);
+      return t.Ok && t.Lines == 316000 && t.Unvalued == 0;
+    });
+    state.SetLabel("totals " + t.AtCost.toString() + " / " + t.AtPrice.toString());
+  }
 }
 
 // A count typed on a line of the whole store's sheet and saved, the totals shown after it:
@@ -388,6 +422,8 @@ void OpenSheetSqlite(benchmark::State& s) { OpenSheet(s, db::Kind::Sqlite); }
 void RefreshSheetSqlite(benchmark::State& s) { RefreshSheet(s, db::Kind::Sqlite); }
 void OpenSheetPostgres(benchmark::State& s) { OpenSheet(s, db::Kind::Postgres); }
 void RefreshSheetPostgres(benchmark::State& s) { RefreshSheet(s, db::Kind::Postgres); }
+void SheetTotalsSqlite(benchmark::State& s) { SheetTotals(s, db::Kind::Sqlite); }
+void SheetTotalsPostgres(benchmark::State& s) { SheetTotals(s, db::Kind::Postgres); }
 void SaveLineSqlite(benchmark::State& s) { SaveLine(s, db::Kind::Sqlite); }
 void SaveLinePostgres(benchmark::State& s) { SaveLine(s, db::Kind::Postgres); }
 void ResumedAdaptSqlite(benchmark::State& s) { ResumedAdapt(s, db::Kind::Sqlite); }
@@ -404,6 +440,8 @@ BENCHMARK(OpenSheetSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(RefreshSheetSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RefreshSheetPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SheetTotalsSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SheetTotalsPostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveLineSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveLinePostgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ResumedAdaptSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -23,6 +23,7 @@
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -386,6 +387,14 @@ void TStockTaking::ItemPicked(db::Dataset& l) {
   l.FieldByName("Difference").setAsCurrency(Currency{});
 }
 
+Currency TStockTaking::lineAtCost(const db::Dataset& l) const {
+  if (l.State() == db::DatasetState::Browse) {
+    const db::Field& kept = l.FieldByName("Count_cost");
+    if (!kept.IsNull()) return FieldMoney(kept);
+  }
+  return TStockVoucher::lineAtCost(l);
+}
+
 Currency TStockTaking::proposedCount(db::Dataset& l, Currency base) {
   Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
   if (factor <= Currency{}) factor = Currency::fromInt(1);
@@ -478,12 +487,26 @@ void TStockTaking::PostLine(db::Dataset& l, TPosting p) {
       });
   }
   {
-    const TSheetLine line{AmountFor(l.FieldByName("Qty"), p), AmountFor(l.FieldByName("Unit_qty"), p),
-                          AmountFor(l.FieldByName("cost"), p), AmountFor(l.FieldByName("Price"), p), {}, {}};
-    const TSheetLineRead read = ReadSheetLineValues(*SessionConn()->Db(), ValueFor(l.FieldByName("Item_id"), p).AsString(),
-                                                    IntFor(l.FieldByName("Batch_id"), p), IntFor(l.FieldByName("Exp_date"), p), line);
-    if (!read.Ok) RaiseDatabaseReadError(read.Error, read.Sql);
-    TTotalsMove m{1, read.Values.CurCost, read.Values.CurPrice};
+    // The line as it was keeps its values (one an older version wrote has them worked out);
+    // as it is saved, it is valued at what its batch was bought at now and keeps that.
+    const db::Value keptCost = ValueFor(l.FieldByName("Count_cost"), p), keptPrice = ValueFor(l.FieldByName("Count_price"), p);
+    TSheetLineValues v;
+    if (p == TPosting::TakeBack && !keptCost.isNull() && !keptPrice.isNull()) {
+      v.CurCost = keptCost.AsCurrency();
+      v.CurPrice = keptPrice.AsCurrency();
+    } else {
+      const TSheetLine line{AmountFor(l.FieldByName("Qty"), p), AmountFor(l.FieldByName("Unit_qty"), p),
+                            AmountFor(l.FieldByName("cost"), p), AmountFor(l.FieldByName("Price"), p), {}, {}};
+      const TSheetLineRead read = ReadSheetLineValues(*SessionConn()->Db(), ValueFor(l.FieldByName("Item_id"), p).AsString(),
+                                                      IntFor(l.FieldByName("Batch_id"), p), IntFor(l.FieldByName("Exp_date"), p), line);
+      if (!read.Ok) RaiseDatabaseReadError(read.Error, read.Sql);
+      v = read.Values;
+    }
+    if (p == TPosting::Apply) {
+      l.FieldByName("Count_cost").setAsCurrency(v.CurCost);
+      l.FieldByName("Count_price").setAsCurrency(v.CurPrice);
+    }
+    TTotalsMove m{1, v.CurCost, v.CurPrice};
     if (p == TPosting::TakeBack) m = {-1, Currency{} - m.AtCost, Currency{} - m.AtPrice};
     lineMove_->Add(m);
   }
@@ -972,6 +995,13 @@ void TStockTaking::AskLineByName() {
 }
 
 void RegisterStockTaking() {
+  // Sheets an older version wrote get the values their lines now keep as the database is
+  // upgraded, so a whole store's sheet counted before shows its totals as fast as a new one.
+  schema::SetUpgradeDataStep("StocktakingLineValues", [](db::Connection& c, std::string& error) {
+    const TSheetValuing kept = KeepUnvaluedSheetLines(c);
+    if (!kept.Ok) error = kept.Error + (kept.Sql.empty() ? "" : "\n" + kept.Sql);
+    return kept.Ok;
+  });
   RegisterProc("StockTaking", [] {
     const bool wasOpen = OpenDocumentScreen<TStockTaking>() != nullptr;
     TStockTaking* f = ShowDocumentScreen<TStockTaking>(true);

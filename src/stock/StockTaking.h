@@ -102,6 +102,9 @@ class TStockTaking : public TStockVoucher {
   // A picked item is counted in its stocktaking unit (else its base unit), and the line
   // proposes what is not counted yet of its batch, in that unit.
   void ItemPicked(db::Dataset& line) override;
+  // A saved line shows what its count keeps it worth, as the totals and the print do; a line
+  // being typed what it is worth now.
+  Currency lineAtCost(const db::Dataset& line) const override;
 
  private:
   // Book quantity (exact) of the key in the stocktaking's store, and what the other lines

@@ -136,14 +136,16 @@ class TStockVoucher : public TDocumentScreen {
   // A lookup on the session's connection (empty on failure).
   static db::Value Lookup(const std::string& sql, const db::Params& params);
 
+ protected:
+  // The line's "Total Purch.": its value at cost (LineValue.h).
+  virtual Currency lineAtCost(const db::Dataset& line) const;
+
  private:
   void itemEntered(db::Field& f);
   void unitEntered(db::Field& f);
   void requeryMovedLines();
 
   std::string nameOf(const char* table, const char* key, const db::Value& value);
-  // The line's "Total Purch.": its value at cost (LineValue.h).
-  Currency lineAtCost(const db::Dataset& line) const;
   ui::Label* lblStock_ = nullptr;
   ui::Panel* cutBand_ = nullptr;
   std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name

@@ -79,14 +79,15 @@ class TFill {
     }
     // Book quantities are exact: a stock of 2.5 is counted as 2.5. A line the sheet has
     // (its key: item, unit, batch and expiry) stays as it is: each row is tried against the
-    // key's index, with no plan over the lines the sheet holds so far.
+    // key's index, with no plan over the lines the sheet holds so far. A line filled has no
+    // cost and no price yet: its count is worth 0 at both, which it keeps.
     db::Params p{trans_, store_};
     const std::string w = range.where("s.Item_id", p);
     const auto lines = c_.exec(
         "INSERT INTO Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, Qty_Stock, Unit_id, "
-        "Unit_qty) SELECT ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, "
+        "Unit_qty, cost, Price, Count_cost, Count_price) SELECT ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, "
         "ROUND(COALESCE(s.Qty_in, 0) - COALESCE(s.Qty_out, 0), 4), 0, "
-        "ROUND(COALESCE(s.Qty_in, 0) - COALESCE(s.Qty_out, 0), 4), COALESCE(i.Unit_id, 0), 1 "
+        "ROUND(COALESCE(s.Qty_in, 0) - COALESCE(s.Qty_out, 0), 4), COALESCE(i.Unit_id, 0), 1, 0, 0, 0, 0 "
         "FROM Items_stock s JOIN Items i ON i.Item_id = s.Item_id WHERE s.Store_id = ?" + w + " ON CONFLICT DO NOTHING",
         p);
     if (!lines) return false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engines/stock/ItemPrices.h"
+#include "engines/stock/SheetValue.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Converters.h"
@@ -324,7 +325,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
         return false;
       }
     }
-    const auto held = c.query("SELECT Unit_id, Unit_qty, Qty FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND "
+    const auto held = c.query("SELECT Unit_id, Unit_qty, Qty, cost, Price FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND "
                               "Item_id = ? AND Batch_id = ? AND Exp_date = ? ORDER BY Unit_id LIMIT 1",
                               {store, trans, k.item, k.batch, k.exp});
     const auto b = c.query("SELECT Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? "
@@ -341,9 +342,16 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
       const int unit = ValueInt(held.rows[0][0]);
       const Currency unitQty = ValueMoney(held.rows[0][1]);
       const Currency qty = ValueMoney(held.rows[0][2]) + n.qty;
-      w = c.exec("UPDATE Stock_b SET Qty = ?, Qty_Stock = ?, Difference = ? WHERE Store_id = ? AND Trans_id = ? "
-                 "AND Item_id = ? AND Batch_id = ? AND Exp_date = ? AND Unit_id = ?",
-                 {qty, book, book - qty.mul(unitQty, db::Rounding::HalfEven), store, trans, k.item, k.batch, k.exp, unit});
+      const TSheetLineRead worth = ReadSheetLineValues(
+          c, k.item, k.batch, k.exp, {qty, unitQty, ValueMoney(held.rows[0][3]), ValueMoney(held.rows[0][4]), {}, {}});
+      if (!worth.Ok) {
+        why = worth.Error;
+        return false;
+      }
+      w = c.exec("UPDATE Stock_b SET Qty = ?, Qty_Stock = ?, Difference = ?, Count_cost = ?, Count_price = ? WHERE "
+                 "Store_id = ? AND Trans_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? AND Unit_id = ?",
+                 {qty, book, book - qty.mul(unitQty, db::Rounding::HalfEven), worth.Values.CurCost,
+                  worth.Values.CurPrice, store, trans, k.item, k.batch, k.exp, unit});
     } else {
       const int unit = n.countUnit > 0 ? n.countUnit : n.baseUnit;
       const auto f2 = c.query("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {k.item, unit});
@@ -354,10 +362,17 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
       const Currency unitQty = f2.empty() || f2.scalar().isNull() ? Currency::fromInt(1) : f2.scalar().AsCurrency();
       Currency cost, price;
       GetItemPrices(k.item, unit, k.batch, k.exp, cost, price);
+      const TSheetLineRead worth = ReadSheetLineValues(c, k.item, k.batch, k.exp, {n.qty, unitQty, cost, price, {}, {}});
+      if (!worth.Ok) {
+        why = worth.Error;
+        return false;
+      }
       w = c.exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, "
-                 "Qty_Stock, Difference, cost, Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 "Qty_Stock, Difference, cost, Price, Count_cost, Count_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "?, ?, ?, ?)",
                  {store, trans, k.item, k.batch, k.exp, unit, unitQty, n.qty, book,
-                  book - n.qty.mul(unitQty, db::Rounding::HalfEven), cost, price});
+                  book - n.qty.mul(unitQty, db::Rounding::HalfEven), cost, price, worth.Values.CurCost,
+                  worth.Values.CurPrice});
     }
     if (!w) why = w.error;
     return static_cast<bool>(w);

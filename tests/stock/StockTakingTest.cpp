@@ -5,6 +5,7 @@
 
 #include "support/ExpectBooksBalance.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,8 @@
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/SheetValue.h"
 #include "engines/stock/Stock.h"
+#include "foundation/schema/SchemaUpgrade.h"
+#include "foundation/schema/SchemaVersion.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Registries.h"
 #include "platform/db/AnswerLimit.h"
@@ -120,6 +123,38 @@ class StocktakingTest : public testing::TestWithParam<db::Kind> {
     return one->scalar("SELECT " + column + " FROM Stock_b WHERE Item_id = ? AND Unit_id = ?", {item, unit}).AsCurrency();
   }
   int count(const std::string& sql, const db::Params& p = {}) { return static_cast<int>(one->scalar(sql, p).AsInteger()); }
+  // The totals of sheet `id`'s print: the difference at price and at cost, then the count at
+  // price and at cost, as the screen shows them (the print groups thousands, the screen not).
+  std::vector<std::string> printedTotals(int id) {
+    static const bool registered = [] {
+      RegisterDocumentPrints();
+      return true;
+    }();
+    (void)registered;
+    const stocktest::TestDatabase* d = database.get();
+    reportkit::ReportSession printing({.store = 1, .connect = [d] { return d->connect(); }});
+    EXPECT_TRUE(printing.available());
+    const reportkit::ReportRun print = reportkit::RunPrint(printing, [id] { PrintStocktaking({1, id}); });
+    EXPECT_TRUE(print.shown()) << (print.messages.empty() ? "" : print.messages[0]);
+    std::vector<std::string> totals;
+    if (const std::size_t at = print.text.rfind("Totals"); at != std::string::npos) {
+      std::istringstream words(print.text.substr(at + 6));
+      for (std::string w; totals.size() < 4 && words >> w;) {
+        w.erase(std::remove(w.begin(), w.end(), ','), w.end());  // read without the print's grouping
+        totals.push_back(w);
+      }
+    }
+    return totals;
+  }
+  // Item P: a piece, a box of 12; its batch 1 bought by the box at 18.80 (1.5667 a piece).
+  void boughtByTheBox() {
+    seed->item("P", "Paracetamol");
+    seed->unit("P", 1, "1", "1.5", "2");
+    seed->unit("P", 2, "12", "20", "24");
+    seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'P'");
+    seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+               "('P', 2, 1, 20270131, 18.80, 24)");
+  }
   // Every table a stocktaking operation may write, as text.
   std::string snapshot() {
     std::string out = seed->everything();
@@ -593,25 +628,123 @@ TEST_P(Stocktaking, TheScreensTotalsAreThePrintsToTheCent) {
     EXPECT_EQ(f->TotalSalesText(), "168.03");
   }
   db::SetSliceRows(0);
+  EXPECT_EQ(printedTotals(42), (std::vector<std::string>{"0.00", "0.00", "168.03", "103.69"}));
+}
 
-  static const bool registered = [] {
-    RegisterDocumentPrints();
-    return true;
-  }();
-  (void)registered;
-  const stocktest::TestDatabase* d = database.get();
-  reportkit::ReportSession printing({.store = 1, .connect = [d] { return d->connect(); }});
-  ASSERT_TRUE(printing.available());
-  const reportkit::ReportRun print = reportkit::RunPrint(printing, [] { PrintStocktaking({1, 42}); });
-  ASSERT_TRUE(print.shown()) << (print.messages.empty() ? "" : print.messages[0]);
-  // The print's totals: the difference at price and at cost, then the count at price and at
-  // cost, as the screen shows them.
-  std::vector<std::string> totals;
-  if (const std::size_t at = print.text.rfind("Totals"); at != std::string::npos) {
-    std::istringstream words(print.text.substr(at + 6));
-    for (std::string w; totals.size() < 4 && words >> w;) totals.push_back(w);
+// A line keeps what its count is worth as it is written (typed, read from a collector's file,
+// filled), valued at what its batch was bought at then, and the screen's totals sum what the
+// lines keep: the print's to the cent after every change, also once the batch's price moved.
+// P's batch 1 bought by the box of 12 at 18.80, 700 pieces counted at 1.5667 and 2: the box's
+// 700 x 18.80 / 12 = 1,096.6667 (700 x 1.5667 would be 1,096.69), at price 1,400. B, never
+// bought by batch, its piece costing 1: 3 read from the file at 1 and 2 are 3 and 6.
+TEST_P(Stocktaking, ASheetsTotalsSumWhatItsLinesKeepAndAreThePrintsAfterEveryChange) {
+  boughtByTheBox();
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f)) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  db::Dataset& l = f->Lines();
+  ASSERT_TRUE(one->event([&] {
+    l.Append();
+    l.FieldByName("Item_id").setAsString("P");
+    l.FieldByName("Unit_id").setAsInteger(1);
+    l.FieldByName("Batch_id").setAsInteger(1);
+    l.FieldByName("Exp_date").setAsInteger(20270131);
+    l.FieldByName("cost").setAsString("1.5667");
+    l.FieldByName("Price").setAsString("2");
+    l.FieldByName("Qty").setAsString("700");
+    l.Post();
+  })) << one->lastMessage();
+  ASSERT_TRUE(one->event([&] { f->ImportText("B,3\n"); })) << one->lastMessage();
+  auto shown = [&] { return std::vector<std::string>{f->TotalPurchText(), f->TotalSalesText()}; };
+  auto printed = [&] {
+    const std::vector<std::string> t = printedTotals(id);
+    return t.size() == 4 ? std::vector<std::string>{t[3], t[2]} : t;
+  };
+  // P's line in the grid: what it keeps, as the print shows it.
+  auto pShown = [&] {
+    EXPECT_TRUE(l.Locate("Item_id", std::string("P")));
+    return l.FieldByName("TotalPurch").AsCurrency();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;  // in an event of the screen's session
+    const char* cost;
+    const char* price;
+    const char* pLine;
+  } steps[] = {
+      // 1,096.6667 + 3; 1,400 + 6.
+      {"counted and read from a file", [] {}, "1099.67", "1406.00", "1096.6667"},
+      // A later purchase prices the batch's box at 19.00: the count keeps what it was worth.
+      {"the batch priced anew, the sheet refreshed",
+       [&] {
+         seed->exec("UPDATE Items_prices SET Purch_Price = 19 WHERE Item_id = 'P' AND Batch_ID = 1");
+         f->RefreshDocument();
+       },
+       "1099.67", "1406.00", "1096.6667"},
+      // Counted again, 701 pieces at 1.5667 are no share of 19.00 / 12: 701 x 1.5667 =
+      // 1,098.2567, at price 1,402.
+      {"counted again",
+       [&] {
+         ASSERT_TRUE(l.Locate("Item_id", std::string("P")));
+         l.Edit();
+         l.FieldByName("Qty").setAsString("701");
+         l.Post();
+       },
+       "1101.26", "1408.00", "1098.2567"},
+      // The file read again adds 2 to B: 5 at 1 and 2.
+      {"the file read again", [&] { f->ImportText("B,2\n"); }, "1103.26", "1412.00", "1098.2567"},
+      // The store's other stock (A's batch 5) is filled in without a cost or a price: worth 0.
+      {"filled", [&] { f->Fill(true); }, "1103.26", "1412.00", "1098.2567"},
+      {"refreshed", [&] { f->RefreshDocument(); }, "1103.26", "1412.00", "1098.2567"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(one->event(step.change)) << one->lastMessage();
+    EXPECT_EQ(shown(), (std::vector<std::string>{step.cost, step.price}));
+    EXPECT_EQ(printed(), (std::vector<std::string>{step.cost, step.price}));
+    EXPECT_EQ(pShown(), C(step.pLine));
   }
-  EXPECT_EQ(totals, (std::vector<std::string>{"0.00", "0.00", "168.03", "103.69"})) << print.text;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ?", {id}), 3);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Count_cost IS NULL OR Count_price IS NULL"), 0);
+}
+
+// A sheet an older version wrote, its lines without the values they now keep, gets them as the
+// database is upgraded, worked as the print worked them: the same 700 pieces of P and 3 of B,
+// and a line of C at a typed 0.25 (4 are 1.00, at price 2.00). Its totals are then summed,
+// never worked out again, and are the print's.
+TEST_P(Stocktaking, ASheetAnOlderVersionWroteGetsItsLinesValuesAsTheDatabaseIsUpgraded) {
+  boughtByTheBox();
+  one.reset();  // the database is upgraded before a session opens it
+  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 44, 20260115, 0)");
+  seed->exec("ALTER TABLE Stock_b DROP COLUMN Count_cost");
+  seed->exec("ALTER TABLE Stock_b DROP COLUMN Count_price");
+  seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, Difference, "
+             "cost, Price, Unit_qty) VALUES (1, 44, 'P', 1, 1, 20270131, 700, 700, 0, 1.5667, 2, 1), "
+             "(1, 44, 'B', 1, 0, 0, 3, 3, 0, 1, 2, 1), (1, 44, 'C', 1, 0, 0, 4, 4, 0, 0.25, 0.5, 1)");
+  ASSERT_TRUE(schema::SaveSettingText(seed->conn(), schema::kVersionSettingId, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(seed->conn().commit());
+  RegisterStockTaking();
+  db::SetSliceRows(2);  // B and C, then P: the lines are valued a run of items at a time
+  const schema::UpgradeResult up = schema::RunSchemaUpgrade(seed->conn());
+  db::SetSliceRows(0);
+  ASSERT_TRUE(up.outcome.ok) << up.outcome.english;
+  EXPECT_EQ(seed->conn().query("SELECT COUNT(*) FROM Stock_b WHERE Count_cost IS NULL OR Count_price IS NULL").scalar().AsInteger(),
+            0);
+  const TSheetTotals t = ReadSheetTotals(seed->conn(), 1, 44);
+  ASSERT_TRUE(t.Ok) << t.Error;
+  EXPECT_EQ(t.Lines, 3u);
+  EXPECT_EQ(t.Unvalued, 0u);
+  EXPECT_EQ(t.AtCost, C("1100.6667"));
+  EXPECT_EQ(t.AtPrice, C("1408"));
+  one = std::make_unique<DocSession>(*database);  // a session of the upgraded database
+  one->settings->UseExpireDate = true;
+  TStockTaking* f = one->open<TStockTaking>(false);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, 44}); })) << one->lastMessage();
+  EXPECT_EQ(f->TotalPurchText(), "1100.67");
+  EXPECT_EQ(f->TotalSalesText(), "1408.00");
+  EXPECT_EQ(printedTotals(44), (std::vector<std::string>{"0.00", "0.00", "1408.00", "1100.67"}));
 }
 
 TEST_P(Stocktaking, WorkPastTheAnswerLimitIsSaidAsTooLongInTheSessionsLanguage) {

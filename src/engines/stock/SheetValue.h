@@ -4,7 +4,8 @@
 // valued at a base unit's share of that cost and price (Unit_qty base units a counting unit).
 // At cost every quantity is worth what its batch paid (LineValue.h, StockValue). The print's
 // columns, the spreadsheet's and the screen's totals are all worked here, line by line, so
-// the three agree to the cent.
+// the three agree to the cent; a line keeps its count's values as it is written (Count_cost,
+// Count_price), which the totals sum and the print shows.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,22 +42,35 @@ TSheetLineRead ReadSheetLineValues(db::Connection& C, const std::string& Item_id
                                    const TSheetLine& Line);
 
 // The count of sheet (Store_id, Trans_id) at cost and at price: the sums of every line's
-// CurCost and CurPrice, as its print adds them up.
+// CurCost and CurPrice, as its print adds them up. A line keeps them (Count_cost,
+// Count_price) as it is written, and they are summed in the database in one statement, read
+// along the sheet's key: a whole store's sheet shows its totals within a key press's answer
+// limit on either engine, however loaded the machine.
 struct TSheetTotals {
   bool Ok = false;
   std::size_t Lines = 0;
   Currency AtCost, AtPrice;
-  std::size_t Readers = 0;  // the connections that valued its runs
-  std::string Error, Sql;   // the database's words and the statement, when not Ok
+  std::size_t Unvalued = 0;  // lines without kept values, worked out as they were read
+  std::size_t Readers = 0;   // the connections that worked them out
+  std::string Error, Sql;    // the database's words and the statement, when not Ok
 };
-// The sheet is read a run of its items at a time, in the order of its key's index, and what
-// those items' batches were bought at is read once per batch by the price table's own key
-// (BoughtPairs): no statement sorts or numbers the database's prices, and memory holds a run
-// a connection however large the sheet. The runs are valued on several connections at once,
-// each on a core of its own, unless the caller's connection is in a unit of work (its rows
-// are its own until it ends): a whole store's sheet is valued well within a key press's
-// answer limit, on either engine.
+// A line without kept values (one an older version wrote) is worked out as it is read: its
+// run of items is read in the order of the sheet's key, and what those items' batches were
+// bought at is read once per batch by the price table's own key (BoughtPairs), no statement
+// sorting or numbering the database's prices. Many such lines are valued on several
+// connections at once, each on a core of its own, unless the caller's connection is in a unit
+// of work (its rows are its own until it ends).
 TSheetTotals ReadSheetTotals(db::Connection& C, int Store_id, int Trans_id);
+
+// Works out and keeps the values of every sheet's lines that have none (lines an older
+// version wrote), a run of items at a time, inside the caller's unit of work: the upgrade
+// runs it once. False with the database's words in Error.
+struct TSheetValuing {
+  bool Ok = false;
+  std::size_t Lines = 0;  // the lines given their values
+  std::string Error, Sql;
+};
+TSheetValuing KeepUnvaluedSheetLines(db::Connection& C);
 
 // Runs at the start of every ReadSheetTotals (tests count the whole sheet's reads).
 // Process-wide; empty for none.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -31,6 +32,15 @@ std::timed_mutex& UpgradeMutex() {
 
 // The upgrade failed and was undone. The database's words and the statement go to the
 // log; the person reads what it means for the data.
+std::mutex& DataStepsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, UpgradeDataStep>& DataSteps() {
+  static std::map<std::string, UpgradeDataStep> steps;
+  return steps;
+}
+
 Outcome NotUpgraded(const std::string& detail) {
   ui::LogLine("the database could not be upgraded: " + (detail.empty() ? std::string("(no text)") : detail));
   return Outcome::Failure("تعذر تحديث قاعدة البيانات. لم يتغير شيء فيها؛ التفاصيل في سجل البرنامج.",
@@ -330,6 +340,23 @@ class Upgrader {
     return true;
   }
 
+  // The steps the layers above installed (SetUpgradeDataStep), in the order of their names.
+  bool RunDataSteps() {
+    std::map<std::string, UpgradeDataStep> steps;
+    {
+      std::lock_guard<std::mutex> lock(DataStepsMutex());
+      steps = DataSteps();
+    }
+    for (const auto& [name, step] : steps) {
+      std::string error;
+      if (!step || step(conn_, error)) continue;
+      error_ = name + ": " + (error.empty() ? conn_.lastError() : error);
+      return false;
+    }
+    changed_ = changed_ || !steps.empty();
+    return true;
+  }
+
   bool DropChangeLogTriggers() {
     for (const auto& t : ChangeLogTables()) {
       if (!TableExists(t.table)) continue;
@@ -365,8 +392,9 @@ class Upgrader {
   // A database of this version made before its last additions (the cash journal's
   // columns and tables, the purchase-order link of invoice lines, the wider list indexes,
   // the change logs' typed literals, the line versions, the web orders' mail, the order
-  // lines' offer discount and extra cost, the named-record checks) or whose rows have not
-  // been through this version's moves of data gets them too; otherwise it is left alone.
+  // lines' offer discount and extra cost, the named-record checks, the values a stocktaking
+  // line keeps) or whose rows have not been through this version's moves of data gets them
+  // too; otherwise it is left alone.
   // Every question here is one of the catalogue or of Settings: none reads a big table.
   bool Complete() {
     return FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
@@ -376,7 +404,8 @@ class Upgrader {
            DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
            ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
            TableExists("Trans_kit_parts") && FieldExists("Items_Log", "Seq_Id") &&
-           FieldExists("Items_Stock_Log", "Seq_Id") && dataVersion_ >= kDataVersion;
+           FieldExists("Items_Stock_Log", "Seq_Id") && FieldExists("Stock_b", "Count_cost") &&
+           FieldExists("Stock_b", "Count_price") && dataVersion_ >= kDataVersion;
   }
 
   // Brings the database up to this version, inside the caller's unit. `step` hears how
@@ -412,6 +441,7 @@ class Upgrader {
         [&] { return dataVersion_ >= 1 || MakeBarcodesLatin(conn_, error_); },
         [&] { return dataVersion_ >= 2 || RecordOldKitLines(); },
         [&] { return dataVersion_ >= 3 || CostOldKitLines(); },
+        [&] { return RunDataSteps(); },
         [&] { return MakeNamedRecordChecks(); },
     };
     const int count = static_cast<int>(std::size(steps));
@@ -450,6 +480,12 @@ class Upgrader {
 };
 
 }  // namespace
+
+void SetUpgradeDataStep(const std::string& name, UpgradeDataStep step) {
+  std::lock_guard<std::mutex> lock(DataStepsMutex());
+  if (step) DataSteps()[name] = std::move(step);
+  else DataSteps().erase(name);
+}
 
 bool UpgradeTableExists(db::Connection& conn, std::string_view table) {
   for (const auto& t : conn.tables())

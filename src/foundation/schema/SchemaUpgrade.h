@@ -36,6 +36,15 @@ struct UpgradeWatch {
 // says what it means for the data; the database's own words go to the program's log.
 UpgradeResult RunSchemaUpgrade(db::Connection& conn, const UpgradeWatch& watch = {});
 
+// Work a layer above this one does on rows that a column of this version is worked from (a
+// stocktaking line's value, which the stock engine works out): run inside the upgrade's unit
+// once the columns are in place, on every upgrade run, so it does only what is left undone;
+// false with the database's words in `error`. The program installs its steps at start (one
+// per name, the last installed kept); without them such rows stay as the older version left
+// them, and their readers work them out as they read.
+using UpgradeDataStep = std::function<bool(db::Connection& conn, std::string& error)>;
+void SetUpgradeDataStep(const std::string& name, UpgradeDataStep step);
+
 // Table and column probes, compared without regard to case (PostgreSQL folds names).
 bool UpgradeTableExists(db::Connection& conn, std::string_view table);
 bool UpgradeFieldExists(db::Connection& conn, std::string_view table, std::string_view field);

@@ -191,7 +191,8 @@ std::string stocktakingLines(const db::Dialect& d) {
          "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
 }
 
-// A stocktaking line's amounts, as the screen's totals value the count (SheetValue.h).
+// A stocktaking line's amounts, as the screen's totals value the count (SheetValue.h): the
+// count at what the line keeps it worth, one an older version wrote as it is worked out now.
 void AddStocktakingAmounts(db::Dataset& d) {
   static const char* const kAmounts[] = {"CurPrice", "CurCost", "StockPrice", "StockCost", "DiffPrice", "DiffCost"};
   for (const char* name : kAmounts) d.AddCalcField(name, db::FieldType::Currency);
@@ -200,8 +201,10 @@ void AddStocktakingAmounts(db::Dataset& d) {
     const TSheetLineValues v =
         SheetLineValues({money("Qty"), money("Unit_qty"), money("cost"), money("Price"), money("Qty_Stock"), money("Difference")},
                         money("BoughtCost"), money("BoughtFactor"));
-    ds.FieldByName("CurPrice").setAsCurrency(v.CurPrice);
-    ds.FieldByName("CurCost").setAsCurrency(v.CurCost);
+    const db::Field &keptCost = ds.FieldByName("Count_cost"), &keptPrice = ds.FieldByName("Count_price");
+    const bool kept = !keptCost.IsNull() && !keptPrice.IsNull();
+    ds.FieldByName("CurPrice").setAsCurrency(kept ? db::FieldMoney(keptPrice) : v.CurPrice);
+    ds.FieldByName("CurCost").setAsCurrency(kept ? db::FieldMoney(keptCost) : v.CurCost);
     ds.FieldByName("StockPrice").setAsCurrency(v.StockPrice);
     ds.FieldByName("StockCost").setAsCurrency(v.StockCost);
     ds.FieldByName("DiffPrice").setAsCurrency(v.DiffPrice);

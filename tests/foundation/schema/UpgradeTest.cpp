@@ -38,7 +38,7 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
     {"Vouchers", "Clinic_id"},     {"Vouchers", "iAdjust"},          {"Customers", "File_type"},
     {"Customers", "File_id"},      {"Trans_b", "Serial_id"},         {"Trans_a", "Own_Extra_cost"},
     {"Trans_pos_a", "Own_Extra_cost"}, {"Purchase_b", "Offer_disc"},
-    {"Purchase_b", "Offer_extra"},
+    {"Purchase_b", "Offer_extra"},    {"Stock_b", "Count_cost"},        {"Stock_b", "Count_price"},
 };
 const char* const kLaterTables[] = {"Stores_user",  "Items_Photos", "LDeliveryState", "Trans_A_Action_Log",
                                     "VoucherTypes", "FileTypes",    "Order_Mail",  "Deleted_records"};
@@ -255,6 +255,44 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheCashJournalColumnsGetsThem
                   .ok);
   EXPECT_EQ(conn->query("SELECT Trans_time FROM Vouchers WHERE Trans_type = 3").scalar().AsInteger(), 1435);
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
+// A step a layer above installs (the stock engine's values of stocktaking lines) runs inside
+// the upgrade, once the columns it fills are in place, on the rows the older version left; a
+// step that fails leaves the database as it was.
+TEST_P(SchemaUpgrade, AnInstalledDataStepRunsInsideTheUpgradeAndItsFailureUndoesIt) {
+  const struct {
+    const char* what;
+    const char* sql;  // the step's statement; it fails when it cannot run
+    bool upgraded;
+  } cases[] = {
+      {"fills", "UPDATE Stock_b SET Count_cost = Qty * cost, Count_price = Qty * Price WHERE Count_cost IS NULL", true},
+      {"fails", "UPDATE Stock_b SET No_such_column = 1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto conn = Older(schema::kSchemaVersion);
+    ASSERT_TRUE(conn->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, cost, "
+                           "Price) VALUES (1, 1, 'P1', 1, 0, 0, 3, 1.5, 2)")
+                    .ok);
+    ASSERT_TRUE(conn->commit());
+    const std::string sql = c.sql;
+    schema::SetUpgradeDataStep("Test step", [sql](db::Connection& on, std::string& error) {
+      const auto r = on.exec(sql);
+      if (!r.ok) error = r.error;
+      return r.ok;
+    });
+    const auto r = schema::RunSchemaUpgrade(*conn);
+    schema::SetUpgradeDataStep("Test step", nullptr);
+    EXPECT_EQ(r.outcome.ok, c.upgraded) << r.outcome.english;
+    EXPECT_EQ(Has(*conn, "Stock_b", "Count_cost"), c.upgraded);
+    if (c.upgraded) {
+      EXPECT_EQ(conn->query("SELECT Count_cost FROM Stock_b").scalar().AsCurrency(), db::Currency::fromInt(4) + db::Currency::fromRaw(5000));
+      EXPECT_EQ(conn->query("SELECT Count_price FROM Stock_b").scalar().AsCurrency(), db::Currency::fromInt(6));
+    } else {
+      EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Stock_b").scalar().AsInteger(), 1);
+    }
+  }
 }
 
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheItemSearchIndexGetsItFilled) {

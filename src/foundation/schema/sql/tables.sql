@@ -578,6 +578,11 @@ CREATE TABLE Stock_b ( -- title: أصناف أوراق الجرد | stocktaking 
   Remarks VARCHAR(50),
   cost MONEY DEFAULT 0,
   Price MONEY DEFAULT 0,
+  -- What the count is worth at cost and at price, worked when the line is written (its
+  -- batch valued at what it was bought at then), so a sheet's totals are summed, never
+  -- worked again line by line. NULL: a line an older version wrote, worked when read.
+  Count_cost MONEY,
+  Count_price MONEY,
   CONSTRAINT PK_STOCK_B PRIMARY KEY (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date)
 );
 CREATE INDEX Stock_b_Key_1 ON Stock_b (Item_id);

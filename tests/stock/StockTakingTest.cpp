@@ -712,39 +712,58 @@ TEST_P(Stocktaking, ASheetsTotalsSumWhatItsLinesKeepAndAreThePrintsAfterEveryCha
 // A sheet an older version wrote, its lines without the values they now keep, gets them as the
 // database is upgraded, worked as the print worked them: the same 700 pieces of P and 3 of B,
 // and a line of C at a typed 0.25 (4 are 1.00, at price 2.00). Its totals are then summed,
-// never worked out again, and are the print's.
+// never worked out again, and are the print's. Such lines come two ways: a database of the
+// older schema (no columns for the values), and a database moved from one (the columns are
+// made, the values left empty, its rows as moved as the older version left them).
 TEST_P(Stocktaking, ASheetAnOlderVersionWroteGetsItsLinesValuesAsTheDatabaseIsUpgraded) {
   boughtByTheBox();
   one.reset();  // the database is upgraded before a session opens it
-  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 44, 20260115, 0)");
-  seed->exec("ALTER TABLE Stock_b DROP COLUMN Count_cost");
-  seed->exec("ALTER TABLE Stock_b DROP COLUMN Count_price");
-  seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, Difference, "
-             "cost, Price, Unit_qty) VALUES (1, 44, 'P', 1, 1, 20270131, 700, 700, 0, 1.5667, 2, 1), "
-             "(1, 44, 'B', 1, 0, 0, 3, 3, 0, 1, 2, 1), (1, 44, 'C', 1, 0, 0, 4, 4, 0, 0.25, 0.5, 1)");
-  ASSERT_TRUE(schema::SaveSettingText(seed->conn(), schema::kVersionSettingId, "Version", schema::kSchemaVersion));
-  ASSERT_TRUE(seed->conn().commit());
   RegisterStockTaking();
-  db::SetSliceRows(2);  // B and C, then P: the lines are valued a run of items at a time
-  const schema::UpgradeResult up = schema::RunSchemaUpgrade(seed->conn());
-  db::SetSliceRows(0);
-  ASSERT_TRUE(up.outcome.ok) << up.outcome.english;
-  EXPECT_EQ(seed->conn().query("SELECT COUNT(*) FROM Stock_b WHERE Count_cost IS NULL OR Count_price IS NULL").scalar().AsInteger(),
-            0);
-  const TSheetTotals t = ReadSheetTotals(seed->conn(), 1, 44);
-  ASSERT_TRUE(t.Ok) << t.Error;
-  EXPECT_EQ(t.Lines, 3u);
-  EXPECT_EQ(t.Unvalued, 0u);
-  EXPECT_EQ(t.AtCost, C("1100.6667"));
-  EXPECT_EQ(t.AtPrice, C("1408"));
-  one = std::make_unique<DocSession>(*database);  // a session of the upgraded database
-  one->settings->UseExpireDate = true;
-  TStockTaking* f = one->open<TStockTaking>(false);
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, 44}); })) << one->lastMessage();
-  EXPECT_EQ(f->TotalPurchText(), "1100.67");
-  EXPECT_EQ(f->TotalSalesText(), "1408.00");
-  EXPECT_EQ(printedTotals(44), (std::vector<std::string>{"0.00", "0.00", "1408.00", "1100.67"}));
+  struct Case {
+    const char* what;
+    int sheet;
+    bool olderSchema;
+  };
+  for (const Case& c : {Case{"moved from an older database", 44, false}, Case{"older schema", 45, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::string n = std::to_string(c.sheet);
+    seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, " + n + ", 20260115, 0)");
+    if (c.olderSchema) {
+      seed->exec("ALTER TABLE Stock_b DROP COLUMN Count_cost");
+      seed->exec("ALTER TABLE Stock_b DROP COLUMN Count_price");
+    } else {
+      // A move copies the rows of every table, Settings too: the data version its source had.
+      ASSERT_TRUE(schema::SaveSettingText(seed->conn(), schema::kDataVersionSettingId, "DataVersion", "3"));
+    }
+    seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, "
+               "Difference, cost, Price, Unit_qty) VALUES (1, " + n + ", 'P', 1, 1, 20270131, 700, 700, 0, 1.5667, 2, 1), "
+               "(1, " + n + ", 'B', 1, 0, 0, 3, 3, 0, 1, 2, 1), (1, " + n + ", 'C', 1, 0, 0, 4, 4, 0, 0.25, 0.5, 1)");
+    ASSERT_TRUE(schema::SaveSettingText(seed->conn(), schema::kVersionSettingId, "Version", schema::kSchemaVersion));
+    ASSERT_TRUE(seed->conn().commit());
+    db::SetSliceRows(2);  // B and C, then P: the lines are valued a run of items at a time
+    const schema::UpgradeResult up = schema::RunSchemaUpgrade(seed->conn());
+    db::SetSliceRows(0);
+    ASSERT_TRUE(up.outcome.ok) << up.outcome.english;
+    EXPECT_TRUE(up.changed);
+    EXPECT_EQ(
+        seed->conn().query("SELECT COUNT(*) FROM Stock_b WHERE Count_cost IS NULL OR Count_price IS NULL").scalar().AsInteger(),
+        0);
+    const TSheetTotals t = ReadSheetTotals(seed->conn(), 1, c.sheet);
+    ASSERT_TRUE(t.Ok) << t.Error;
+    EXPECT_EQ(t.Lines, 3u);
+    EXPECT_EQ(t.Unvalued, 0u);
+    EXPECT_EQ(t.AtCost, C("1100.6667"));
+    EXPECT_EQ(t.AtPrice, C("1408"));
+    one = std::make_unique<DocSession>(*database);  // a session of the upgraded database
+    one->settings->UseExpireDate = true;
+    TStockTaking* f = one->open<TStockTaking>(false);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, c.sheet}); })) << one->lastMessage();
+    EXPECT_EQ(f->TotalPurchText(), "1100.67");
+    EXPECT_EQ(f->TotalSalesText(), "1408.00");
+    EXPECT_EQ(printedTotals(c.sheet), (std::vector<std::string>{"0.00", "0.00", "1408.00", "1100.67"}));
+    one.reset();
+  }
 }
 
 TEST_P(Stocktaking, WorkPastTheAnswerLimitIsSaidAsTooLongInTheSessionsLanguage) {

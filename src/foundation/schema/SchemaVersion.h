@@ -17,11 +17,13 @@ inline constexpr int kVersionSettingId = 1;
 // Setting 7 holds how far the rows of a database have been through the once-only moves of
 // data of this version (1: barcodes in 0-9 and purchase returns naming their invoice by
 // store and type; 2: kit lines recording what their parts moved; 3: those recorded parts
-// costed as their lines were sold, never at 0). The upgrade reads this number, never the rows, to know they are done;
+// costed as their lines were sold, never at 0; 4: every stocktaking line keeping what its
+// count is worth, also the lines a move from a database without those values brought). The
+// upgrade reads this number, never the rows, to know they are done;
 // a new database holds no older rows and starts at the current one.
 inline constexpr int kDataVersionSettingId = 7;
 inline constexpr const char* kDataVersionSettingName = "DataVersion";
-inline constexpr int kDataVersion = 3;
+inline constexpr int kDataVersion = 4;
 
 // Compares dotted versions component by component as numbers ("3.0.3" < "3.0.23");
 // a missing component counts as 0 and a component that is not a number as -1, so

@@ -14,15 +14,18 @@
 namespace pos {
 
 std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_id, int Limit) {
-  // The goods' amount stands for the lines: a sale is stored with 0 and follows its lines.
   // The conditions are those of the index that holds such sales alone (Trans_pos_a_Key_14),
-  // so that a terminal's years of settled sales are never read for them.
-  std::string sql =
-      "SELECT Store_id, Trans_id, Trans_date, Net_cost, (SELECT COUNT(*) FROM Trans_pos_b WHERE "
-      "Trans_pos_b.Trans_id = Trans_pos_a.Trans_id AND Trans_pos_b.Store_id = Trans_pos_a.Store_id AND "
-      "Trans_pos_b.Trans_type = Trans_pos_a.Trans_type), " + SaleDueSql() +
-      " FROM Trans_pos_a";
-  std::string where = " WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() + " AND Deleted = 0";
+  // so that a terminal's years of settled sales are never read for them. A sale is stored
+  // with no goods and follows its lines, but a header whose lines are gone (an older
+  // version's row) may still hold goods: it charges nothing and is neither named nor
+  // counted, so the list and its count ask for lines alike.
+  const std::string linesOf = " FROM Trans_pos_b WHERE Trans_pos_b.Trans_id = Trans_pos_a.Trans_id AND "
+                              "Trans_pos_b.Store_id = Trans_pos_a.Store_id AND Trans_pos_b.Trans_type = "
+                              "Trans_pos_a.Trans_type";
+  std::string sql = "SELECT Store_id, Trans_id, Trans_date, Net_cost, (SELECT COUNT(*)" + linesOf + "), " +
+                    SaleDueSql() + " FROM Trans_pos_a";
+  std::string where = " WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() +
+                      " AND Deleted = 0 AND EXISTS (SELECT 1" + linesOf + ")";
   db::Params params{POS_id};
   if (Store_id > 0) {
     where += " AND Store_id = ?";
@@ -42,7 +45,7 @@ std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_
     TUnpaidSale s{static_cast<int>(ValueInt(row[0])), static_cast<int>(ValueInt(row[1])),
                   static_cast<int>(ValueInt(row[2])), static_cast<int>(ValueInt(row[4])), ValueMoney(row[3]),
                   ValueMoney(row[5])};
-    if (s.Lines > 0) out.push_back(s);
+    out.push_back(s);
   }
   const int total = static_cast<int>(out.size() + (more > 0 ? more : 0));
   for (TUnpaidSale& s : out) s.Total = total;

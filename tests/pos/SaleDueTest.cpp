@@ -600,7 +600,8 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
 
 
 // More sales left due than a list holds (23, the list naming 20): the end of day and the
-// till's opening name the newest and count the rest, so none goes unnamed.
+// till's opening name the newest and count the rest, so none goes unnamed, and a newer
+// header without lines is neither named nor counted.
 TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
   for (int id = 1; id <= 23; ++id) {
     seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
@@ -612,6 +613,12 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
                "(1, 7, ?, 1, 1, 'T01', 0, ?, 0, 1, 1, 1, 0, 1, 1.25, 0)",
                {id, yesterday});
   }
+  // A header whose lines are gone (an older version's row) charges nothing whatever its
+  // goods say: it is neither named nor counted.
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 24, ?, 1.25, 1.25, 0, 0, 0, "
+             "0, 0)",
+             {yesterday});
   ui::testing::TestSession& t = *at(1).t;
   TPOSBOXCheckOUT* day = nullptr;
   t.run([&] {

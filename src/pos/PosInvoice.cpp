@@ -306,12 +306,6 @@ std::string TPosInvoice::saleText(const std::string& text) {
   return ReplaceStr(out, "@3", net, 0);
 }
 
-bool TPosInvoice::paidAsStored() const {
-  // A tender typed into the cash box and not saved yet is still to be paid.
-  const db::Dataset& h = Header();
-  return h.Active() && !h.IsEmpty() && pos::SalePaid(pos::SaleMoneyOf(h, true));
-}
-
 bool TPosInvoice::settledAsStored() const {
   return HasDocument() && !pos::SaleOwes(pos::SaleMoneyOf(Header(), true)) && HasLines(CurrentKey());
 }
@@ -481,9 +475,25 @@ void TPosInvoice::sayShortPayment() {
   ui::ShowMessage(ui::MsgKind::Warning, text);
 }
 
+void TPosInvoice::saySettledAndMoveOn() {
+  // Paid, covered by its returns or charging nothing: a payment key takes nothing, says why
+  // and goes on to the next sale rather than stay on one closed.
+  const pos::TSaleMoney m = pos::SaleMoneyOf(Header(), true);
+  const std::string text =
+      !pos::SalePaidHeld(m).isZero()
+          ? LangText("الفاتورة @1 مسددة. تبدأ الفاتورة التالية.", "Invoice @1 is paid. The next sale starts.")
+      : !m.Returned.isZero()
+          ? LangText("لا يبقى شيء للدفع في الفاتورة @1: مرتجعاتها تغطيها. تبدأ الفاتورة التالية.",
+                     "Invoice @1 has nothing left to pay: its returns cover it. The next sale starts.")
+          : LangText("الفاتورة @1 لا تطلب شيئاً، فلم يؤخذ مبلغ. تبدأ الفاتورة التالية.",
+                     "Invoice @1 charges nothing, so nothing was taken. The next sale starts.");
+  ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0));
+  StartInvoice();
+}
+
 void TPosInvoice::fullPayment(const char* field) {
   db::Dataset& h = Header();
-  if (!HasDocument() || paidAsStored()) return;
+  if (!HasDocument()) return;
   // A payment key saves as Save does: not while a box (a tender typed into the cash box) or
   // a cell still shows a typing it refused, which the amount written here would hide.
   ui::RefuseWhileShowingRefused(*this);
@@ -500,16 +510,9 @@ void TPosInvoice::fullPayment(const char* field) {
   if (!h.IsEditing()) {
     checkTerminalHeld();
     h.RefreshRecord();
-    if (paidAsStored()) {
-      // Settled since the till read it (its returns at another till cover it): nothing is
-      // taken, and the till goes on to the next sale rather than stay on one closed.
-      const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
-      const std::string text =
-          m.Returned.isZero() ? LangText("الفاتورة @1 مسددة. تبدأ الفاتورة التالية.", "Invoice @1 is paid. The next sale starts.")
-                              : LangText("لا يبقى شيء للدفع في الفاتورة @1: مرتجعاتها تغطيها. تبدأ الفاتورة التالية.",
-                                         "Invoice @1 has nothing left to pay: its returns cover it. The next sale starts.");
-      ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0));
-      StartInvoice();
+    // Settled since the till read it (its returns at another till cover it).
+    if (settledAsStored()) {
+      saySettledAndMoveOn();
       return;
     }
     h.Edit();
@@ -523,7 +526,10 @@ void TPosInvoice::fullPayment(const char* field) {
   // Nothing left to pay this way; but cash below 0 (what an older version's return paid out
   // of a sale not paid) comes up to what is needed even when that is 0: it is still owed.
   if ((need <= Currency{} && now >= need) || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
+    const TDocumentKey key = CurrentKey();
     SaveInvoice();
+    // What was typed over a sale that charges nothing is saved, and the till goes on.
+    if (HasDocument() && CurrentKey() == key && settledAsStored()) saySettledAndMoveOn();
     return;
   }
   // Cash tendered over what is due is taken as it was typed: the change goes back.

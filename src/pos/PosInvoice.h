@@ -156,10 +156,10 @@ class TPosInvoice : public TDocumentScreen {
   // Screen (PosInvoice.cpp).
   void screenKey(ui::KeyEvent& k);
   void fullPayment(const char* field);
+  // A payment key on a settled sale: says why nothing is taken and starts the next sale.
+  void saySettledAndMoveOn();
   void showWarning(bool shown);
   void escapeKey(ui::KeyEvent& k);
-  // Paid as stored: a tender typed and not saved yet pays nothing.
-  bool paidAsStored() const;
   // The stored sale has lines and nothing due: paid, covered by its returns, or charging
   // nothing (lines sold at 0). Such a sale is done with, as the unpaid lists read it.
   bool settledAsStored() const;

@@ -302,11 +302,9 @@ pos::TSaleMoney TPosInvoice::heldSaleMoney() {
 void TPosInvoice::checkReturnsSinceRead(db::Dataset& h) {
   // A payment is worked out over what the sale's returns credited; a return at another till
   // since the till read the sale would have it charge what was given back.
-  if (h.State() == db::DatasetState::Insert) return;
-  const pos::TSaleMoney typed = pos::SaleMoneyOf(h), read = pos::SaleMoneyOf(h, true);
-  if (typed.Cash == read.Cash && typed.Card == read.Card) return;
+  if (h.State() == db::DatasetState::Insert || !tenderTyped()) return;
   const pos::TSaleMoney now = heldSaleMoney();
-  if (now.Returned == read.Returned) return;
+  if (now.Returned == pos::SaleMoneyOf(h, true).Returned) return;
   RaiseError(ReplaceStr(ReplaceStr(LangText("أُرجعت أصناف من الفاتورة @1 في شاشة أخرى بعد عرضها هنا، والمطلوب الآن @2. "
                                             "اضغط Escape ثم سدد من جديد؛ لم يُحفظ شيء.",
                                             "Items of invoice @1 were returned elsewhere since it was shown here; "

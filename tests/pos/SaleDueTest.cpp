@@ -536,31 +536,97 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
 }
 
 
-// A sale whose lines charge nothing (T01 given at 0) has nothing due: the till reads it
-// settled as the unpaid lists do. F11 takes no money for it; New leaves it without a
-// question, and it is named nowhere.
-TEST_P(Settled, ASaleChargingNothingIsSettled) {
+// A settled sale takes nothing at a payment key, which says why and starts the next sale
+// (the keys did nothing there, and the till stayed on a sale no key could close): a sale
+// whose lines charge nothing (T01 given at 0, still on the till), one its discount of 100 %
+// makes free, one paid, and one returned in full at its own till, each reached again by
+// Prior. A sale charging nothing is read settled as the unpaid lists read it: New leaves
+// it without a question, and it is named nowhere.
+TEST_P(Settled, APaymentKeyOnASettledSaleTakesNothingAndMovesOn) {
+  enum class How { ChargesNothing, FreeByDiscount, Paid, ReturnedInFull };
+  struct Case {
+    const char* name;
+    How how;
+    const char* key;
+    const char* said;  // "@" stands for the sale's number
+  } cases[] = {
+      {"lines at 0, F11", How::ChargesNothing, "F11",
+       "Invoice @ charges nothing, so nothing was taken. The next sale starts."},
+      {"lines at 0, F9", How::ChargesNothing, "F9", "Invoice @ charges nothing, so nothing was taken. The next sale starts."},
+      {"a discount of 100 %, F9", How::FreeByDiscount, "F9",
+       "Invoice @ charges nothing, so nothing was taken. The next sale starts."},
+      {"paid, F11", How::Paid, "F11", "Invoice @ is paid. The next sale starts."},
+      {"paid, returned in full, F9", How::ReturnedInFull, "F9",
+       "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
+  };
   ui::testing::TestSession& t = *at(1).t;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPosInvoice* f = nullptr;
+    int sale = 0;
+    if (c.how == How::ChargesNothing) {
+      f = till(1);
+      ASSERT_NE(f, nullptr);
+      dismiss(t);
+      sale = f->CurrentKey().Trans_id;
+      ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
+      EXPECT_EQ(stored(sale, 1).Net, Currency{});
+    } else {
+      sale = ringUp(1, f);
+      ASSERT_GT(sale, 0);
+      if (c.how == How::FreeByDiscount) {
+        ASSERT_TRUE(t.setText(*f, "xDisc_b", "100").ok()) << at(1).lastMessage();
+        ASSERT_TRUE(t.key(*f, "xDisc_b", "F12").ok()) << at(1).lastMessage();
+      } else {
+        ASSERT_TRUE(t.key(*f, "G", "F11").ok()) << at(1).lastMessage();
+      }
+      ASSERT_NE(f->CurrentKey().Trans_id, sale) << "saved settled, the till went on";
+      if (c.how == How::ReturnedInFull) {
+        EXPECT_EQ(giveBack(1, sale, 1, {1, 2}), C("3.35"));
+      }
+      ASSERT_TRUE(t.click(*f, "btnPrior_db1").ok()) << at(1).lastMessage();
+      ASSERT_EQ(f->CurrentKey().Trans_id, sale);
+    }
+    bool going = true;
+    t.run([&] { going = f->SaleInProgress(); });
+    EXPECT_FALSE(going);
+    EXPECT_FALSE(f->findComponent("Lpaied")->Visible) << "not named \"Not paid\"";
+    const Currency box1 = box(1);
+    const Currency vouchers = money("SELECT COUNT(*) FROM POS_Vouchers");
+    const pos::TSaleMoney was = stored(sale, 1);
+    t.clearMessages();
+    ASSERT_TRUE(t.key(*f, "G", c.key).ok());
+    std::string said = c.said;
+    said.replace(said.find('@'), 1, std::to_string(sale));
+    EXPECT_EQ(at(1).lastMessage(), said);
+    EXPECT_EQ(t.messages().size(), 1U) << testing::PrintToString(t.messages());
+    dismiss(t);
+    EXPECT_NE(f->CurrentKey().Trans_id, sale) << "the next sale";
+    const pos::TSaleMoney now = stored(sale, 1);
+    EXPECT_EQ(now.Cash, was.Cash);
+    EXPECT_EQ(now.Card, was.Card);
+    EXPECT_EQ(box(1), box1) << "nothing taken";
+    EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), vouchers);
+    // The next scan goes into the next sale.
+    ASSERT_TRUE(at(1).addLine(*f, "T02", "1", "2.10")) << at(1).lastMessage();
+    EXPECT_NE(f->CurrentKey().Trans_id, sale);
+    ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+    EXPECT_FALSE(listed(sale, 1));
+    EXPECT_FALSE(namedAtEndOfDay(sale, 1));
+    closeTill(1, *f);
+    EXPECT_FALSE(opensOn(sale, 1));
+    booksCheck.Expect();
+  }
+  // A sale of lines at 0 is left by New without a question.
   TPosInvoice* f = till(1);
   ASSERT_NE(f, nullptr);
   dismiss(t);
   const int sale = f->CurrentKey().Trans_id;
   ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
-  EXPECT_EQ(stored(sale, 1).Net, Currency{});
-  bool going = true;
-  t.run([&] { going = f->SaleInProgress(); });
-  EXPECT_FALSE(going);
-  EXPECT_FALSE(f->findComponent("Lpaied")->Visible) << "not named \"Not paid\"";
-  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
-  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
   ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
   EXPECT_TRUE(t.openDialogs().empty()) << at(1).lastMessage();
   EXPECT_NE(f->CurrentKey().Trans_id, sale) << "the next sale";
-  EXPECT_FALSE(listed(sale, 1));
-  EXPECT_FALSE(namedAtEndOfDay(sale, 1));
-  EXPECT_FALSE(opensOn(sale, 1));
-  EXPECT_EQ(box(1), Currency{});
-  EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), Currency{});
+  closeTill(1, *f);
   booksCheck.Expect();
 }
 
@@ -709,6 +775,7 @@ TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
   closeTill(2, *f);
   booksCheck.Expect();
 }
+
 
 }  // namespace
 

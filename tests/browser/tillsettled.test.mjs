@@ -3,9 +3,10 @@
 // gives no cash and leaves the sale named at its till with what is still due; a short tender
 // saved with F12 says what is missing and keeps the sale; a sale returned in full is settled,
 // and the till opened again starts a new sale that the next scan goes into; yesterday's
-// unpaid sale paid today is today's money in today's end of day. The books add up after
-// each; a tender typed into Cash and Enter saves it as F12 does. One program for the file;
-// the tests run in order.
+// unpaid sale paid today is today's money in today's end of day, at either terminal, while
+// the end of day names it until it is paid and yesterday's cash list holds nothing of it.
+// The books add up after each; a tender typed into Cash and Enter saves it as F12 does. One
+// program for the file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
@@ -155,6 +156,74 @@ test('a sale returned in full is settled: the till opens on a new sale and the n
   await en.page.keyboard.press('F11');
   await shows(en, 'PosInvoice', 'lblLastSale', `Invoice ${next}: paid 1.25  change 0.00`);
   assert.equal(box(1), '4.60');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+// The end of day's cash list for one day, typed into From and To as the cashier types a
+// date (the session's own order and separator, read from the box) and Prepare data: the
+// numbers of the sales whose cash the day's vouchers took, with what each took.
+async function cashListOf(who, date) {
+  const shown = await who.input('POSBOXCheckOUT', 'DateRange_a').inputValue();
+  const m = shown.match(/^(\d+)(\D)(\d+)\D(\d+)$/);
+  assert.ok(m, `a date in ${shown}`);
+  const d = String(date % 100).padStart(2, '0'), mo = String(Math.floor(date / 100) % 100).padStart(2, '0');
+  const y = String(Math.floor(date / 10000));
+  const typed = m[1].length === 4 ? [y, mo, d].join(m[2]) : [d, mo, y].join(m[2]);
+  for (const box of ['DateRange_a', 'DateRange_b']) {
+    await who.input('POSBOXCheckOUT', box).click();
+    await who.page.keyboard.press('Control+A');
+    await who.page.keyboard.type(typed);
+    await who.page.keyboard.press('Tab');
+  }
+  await who.comp('POSBOXCheckOUT', 'btnGetdata').click();
+  await who.page.waitForFunction((t) => [...document.querySelectorAll(
+    '[data-form-name="POSBOXCheckOUT"] [data-name="G1"] .k-tr .k-td[data-field="Trans_date"]')]
+    .every((c) => c.textContent === t), typed);
+  return who.comp('POSBOXCheckOUT', 'G1').locator('.k-tr').evaluateAll((rows) => rows.map((r) =>
+    `${r.querySelector('.k-td[data-field="Source_id"]')?.textContent}:${r.querySelector('.k-td[data-field="Credits"]')?.textContent}`));
+}
+
+test('a sale left unpaid yesterday at terminal 1 is named by that day\'s end of day and paid into today\'s', async () => {
+  // The till of the last test is still open on its next sale.
+  await en.comp('PosInvoice', 'btnClose').click();
+  await en.form('PosInvoice').waitFor({ state: 'detached' });
+  await openTill(en);
+  const left = await invoiceNo(en);
+  await sell(en, '6230002', '2.10');
+  await en.page.keyboard.press('Alt+x');
+  assert.match(await yesByKeys(en), new RegExp(`^Invoice ${left} is not paid`));
+  await en.form('PosInvoice').waitFor({ state: 'detached' });
+  sql(`UPDATE Trans_pos_a SET Trans_date = ${yesterday} WHERE Trans_type = 7 AND Trans_id = ${left};`);
+  sql(`UPDATE Trans_pos_b SET Trans_date = ${yesterday} WHERE Trans_type = 7 AND Trans_id = ${left};`);
+
+  // Yesterday's end of day names it, and its cash list holds nothing of it.
+  await openFromPOS(en, 'btnPOSCheckOut', 'POSBOXCheckOUT');
+  assert.match(await en.comp('POSBOXCheckOUT', 'lblUnpaidSales').textContent(), new RegExp(`invoice ${left} of .*: lines 1, net 2.10`));
+  assert.ok(!(await cashListOf(en, yesterday)).some((r) => r.startsWith(`${left}:`)));
+  const box1 = Number(box(1));
+  await en.comp('POSBOXCheckOUT', 'btnClose').click();
+  await en.form('POSBOXCheckOUT').waitFor({ state: 'detached' });
+
+  // Today the till opens on it and F11 takes its 2.10.
+  await openTill(en);
+  assert.match(await byEnter(en), new RegExp(`^Invoice ${left} of .* at this till is not paid: lines 1, net 2.10\\.`));
+  await invoiceIs(en, left);
+  await inItemCell(en);
+  await en.page.keyboard.press('F11');
+  await shows(en, 'PosInvoice', 'lblLastSale', `Invoice ${left}: paid 2.10  change 0.00`);
+  await en.comp('PosInvoice', 'btnClose').click();
+  await en.form('PosInvoice').waitFor({ state: 'detached' });
+
+  // Today's end of day holds the 2.10 and names nothing; yesterday's list is as it was.
+  await openFromPOS(en, 'btnPOSCheckOut', 'POSBOXCheckOUT');
+  await shows(en, 'POSBOXCheckOUT', 'pCash', (box1 + 2.10).toFixed(2));
+  assert.equal(await en.comp('POSBOXCheckOUT', 'lblUnpaidSales').isVisible(), false);
+  assert.ok((await cashListOf(en, today)).includes(`${left}:2.10`));
+  assert.ok(!(await cashListOf(en, yesterday)).some((r) => r.startsWith(`${left}:`)));
+  assert.equal(cashOfDay(1, yesterday), '0.00', 'yesterday\'s box never held it');
+  await en.comp('POSBOXCheckOUT', 'btnClose').click();
+  await en.form('POSBOXCheckOUT').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

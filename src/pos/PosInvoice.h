@@ -140,6 +140,9 @@ class TPosInvoice : public TDocumentScreen {
   bool linesClosed() const;
   // Cash or card typed over the stored sale and not saved yet.
   bool tenderTyped() const;
+  // Refuses what would take a typed tender along unsaid (a line, a move to another sale),
+  // saying how to save or give it up, then `outcome`.
+  void refuseWhileTenderTyped(const ui::BiStr& outcome);
   void itemEntered(db::Field& f);
   void unitEntered(db::Field& f);
   void discountRule(bool fromPercent);

@@ -1,7 +1,7 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
 // table of the ways a sale is settled or left due (nothing paid, a short tender saved by F12,
 // the Save button, Enter or Print, a whole tender by Enter or Print, a tender typed and a scan
-// before it is saved, cash and
+// or a Go to before it is saved, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid after its return, a sale paid on a later day, rows an older version wrote), each
 // read at the till's opening, the end of day, the unpaid list, the return and the books (box,
@@ -22,6 +22,7 @@
 #include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "pos/PosBoxCheckOut.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
@@ -251,7 +252,8 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, F11, F9, F11AfterReturn };
+  enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, TenderThenGoTo, F11, F9,
+                   F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -290,6 +292,13 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
        C("3.35"), C("0"), C("0"),
        "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
        "taken."},
+      // A tender typed and not saved, then Go to (the button, then an entry of its menu): the
+      // till stays on the sale and saves nothing (a move would have saved the short tender on
+      // the way without a word).
+      {"short cash typed, then Go to", 1, Pay::TenderThenGoTo, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
+       C("3.35"), C("0"), C("0"),
+       "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The till stays on "
+       "it."},
       // Print warns first; pressed again it saves the short tender and says so, printing nothing.
       {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
        C("1"),
@@ -364,6 +373,28 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
         ASSERT_TRUE(t.setText(*f, "xAmount_Cash", c.cash).ok());
         EXPECT_FALSE(at(c.till).addLine(*f, "T01", "1", "1.25"));
         break;
+      case Pay::TenderThenGoTo: {
+        ASSERT_TRUE(t.setText(*f, "xAmount_Cash", c.cash).ok());
+        ASSERT_TRUE(t.click(*f, "btnGoto").ok());
+        if (!t.openDialogs().empty()) {
+          ASSERT_TRUE(t.answerLast(ui::mrOk).ok());
+        }
+        auto* menu = dynamic_cast<ui::PopupMenu*>(f->findComponent("Menu"));
+        ASSERT_NE(menu, nullptr);
+        const ui::MenuItem* byNumber = nullptr;
+        for (const auto& item : menu->items())
+          if (item->Caption.en == "By number") byNumber = item.get();
+        ASSERT_NE(byNumber, nullptr);
+        ASSERT_TRUE(t.event(*f, "Menu", "click", "{\"item\":" + std::to_string(byNumber->id) + "}").ok());
+        // Asked for a number, the sale's own is given.
+        for (ui::Form* ask : t.session().forms())
+          if (ask->name() == "UniFormAskFor" && !ask->closed()) {
+            ASSERT_TRUE(t.setText(*ask, "F1", std::to_string(sale)).ok());
+            ASSERT_TRUE(t.click(*ask, "btnOk").ok());
+            break;
+          }
+        break;
+      }
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
     }
@@ -775,6 +806,7 @@ TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
   closeTill(2, *f);
   booksCheck.Expect();
 }
+
 
 
 }  // namespace

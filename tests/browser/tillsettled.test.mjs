@@ -5,8 +5,9 @@
 // and the till opened again starts a new sale that the next scan goes into; yesterday's
 // unpaid sale paid today is today's money in today's end of day, at either terminal, while
 // the end of day names it until it is paid and yesterday's cash list holds nothing of it.
-// The books add up after each; a tender typed into Cash and Enter saves it as F12 does. One
-// program for the file; the tests run in order.
+// A sale paid short at the Arabic terminal and returned whole at the English one gives back
+// the 1.00 paid and is settled. The books add up after each; a tender typed into Cash and
+// Enter saves it as F12 does. One program for the file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
@@ -282,6 +283,59 @@ test('a tender typed into Cash is saved by Enter: short, it says what is missing
   assert.equal((Number(cashOfDay(2, today)) - today2).toFixed(2), '3.35');
   await ar.comp('PosInvoice', 'btnClose').click();
   await ar.form('PosInvoice').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('a sale paid short with F12 in Arabic and returned whole at the English terminal is settled: its till opens on a new sale', async () => {
+  const box1 = Number(box(1)), box2 = Number(box(2));
+  await openTill(ar);
+  const sold = await ringUp(ar);
+  await ar.input('PosInvoice', 'xAmount_Cash').click();
+  await ar.page.keyboard.press('Control+A');
+  await ar.page.keyboard.type('1');
+  await ar.page.keyboard.press('F12');
+  assert.equal(await byEnter(ar), `الفاتورة ${sold}: المدفوع 1.00 من 3.35، والمطلوب 2.35. تبقى الفاتورة غير مسددة في ` +
+    'نقطة البيع هذه حتى يُدفع الباقي (دفع نقدي كامل [F11]).');
+  await invoiceIs(ar, sold);
+  await shows(ar, 'PosInvoice', 'lblDue', '2.35');
+  await ar.page.keyboard.press('Alt+x');
+  assert.match(await yesByKeys(ar), new RegExp(`^الفاتورة ${sold} غير مسددة`));
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
+
+  // Terminal 1 takes both lines back: 3.35 pays off the 2.35 due and gives back the 1.00 paid.
+  await openFromPOS(en, 'btnPOSReject', 'POSReject');
+  await en.input('POSReject', 'xRejInv').click();
+  await en.page.keyboard.type(sold);
+  await en.page.keyboard.press('Tab');
+  await returnRow(en, 0);
+  await boxShows(en, 'POSReject', 'xNet_cost', '1.25');
+  await returnRow(en, 1);
+  await boxShows(en, 'POSReject', 'xNet_cost', '3.35');
+  await boxShows(en, 'POSReject', 'xRefund', '1.00');
+  await untilStored(en.page, program, `SELECT printf('%.2f', AmountRejected) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${sold};`, '3.35');
+  await en.comp('POSReject', 'btnClose').click();
+  await en.form('POSReject').waitFor({ state: 'detached' });
+  assert.equal(sale(sold), '0.00:0.00:3.35');
+  assert.equal((Number(box(1)) - box1).toFixed(2), '-1.00', 'the 1.00 paid leaves the returning box');
+  assert.equal((Number(box(2)) - box2).toFixed(2), '1.00', 'the short tender stays in the selling box');
+
+  // Terminal 2's till opens on a new sale, naming nothing, and the next scan goes there.
+  await openTill(ar);
+  await inItemCell(ar);
+  assert.equal(await ar.page.locator('.k-dialog').count(), 0, 'a settled sale is named nowhere');
+  const next = await invoiceNo(ar);
+  assert.notEqual(next, sold);
+  await sell(ar, '6230001', '1.25');
+  assert.equal(sql(`SELECT GROUP_CONCAT(Item_id) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${next};`), 'T01');
+  await ar.page.keyboard.press('F11');
+  await shows(ar, 'PosInvoice', 'lblLastSale', `الفاتورة ${next}: المدفوع 1.25  الباقي 0.00`);
+  await ar.comp('PosInvoice', 'btnClose').click();
+  await ar.form('PosInvoice').waitFor({ state: 'detached' });
+  await openFromPOS(ar, 'btnPOSCheckOut', 'POSBOXCheckOUT');
+  assert.equal(await ar.comp('POSBOXCheckOUT', 'lblUnpaidSales').isVisible(), false);
+  await ar.comp('POSBOXCheckOUT', 'btnClose').click();
+  await ar.form('POSBOXCheckOUT').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -286,17 +286,20 @@ void TPosInvoice::OpenOnTerminal() {
   StartLine();
   const int date = unpaid[0].Trans_date;
   std::string text = date == TodayIntDate()
-                         ? LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
-                                    "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
-                                    "Invoice @1 of today at this till is not paid: lines @2, net @3. It is shown so that "
-                                    "it is paid (Full Cash Payment [F11]) or its lines deleted; New starts another sale "
-                                    "and leaves it unpaid.")
-                         : ReplaceStr(LangText("الفاتورة @1 بتاريخ @4 في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
-                                               "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
-                                               "Invoice @1 of @4 at this till is not paid: lines @2, net @3. It is shown so "
-                                               "that it is paid (Full Cash Payment [F11]) or its lines deleted; New starts "
-                                               "another sale and leaves it unpaid."),
+                         ? LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. ",
+                                    "Invoice @1 of today at this till is not paid: lines @2, net @3. ")
+                         : ReplaceStr(LangText("الفاتورة @1 بتاريخ @4 في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. ",
+                                               "Invoice @1 of @4 at this till is not paid: lines @2, net @3. "),
                                       "@4", SessionDateText(date), 0);
+  // The cure named is one that works: a sale part paid or returned keeps its lines.
+  text += pos::SaleLinesClosed(pos::SaleMoneyOf(Header(), true))
+              ? LangText("تُعرض الآن ليسدد الباقي (دفع نقدي كامل [F11])؛ دُفع أو أُرجع جزء منها فلا تتغير أصنافها. "
+                         "زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
+                         "It is shown so that the rest is paid (Full Cash Payment [F11]); part of it was paid or "
+                         "returned, so its lines do not change. New starts another sale and leaves it unpaid.")
+              : LangText("تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
+                         "It is shown so that it is paid (Full Cash Payment [F11]) or its lines deleted; New starts "
+                         "another sale and leaves it unpaid.");
   text = saleText(text);
   if (unpaid.size() > 1)
     text += LangText(" وغير مسددة أيضاً في نقطة البيع هذه: ", " Also not paid at this till: ") +

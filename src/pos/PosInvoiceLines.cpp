@@ -429,8 +429,7 @@ bool TPosInvoice::linesClosed() const {
   // what is left is paying the due.
   const db::Dataset& h = Header();
   if (!h.Active() || h.IsEmpty()) return false;
-  const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
-  return IsPaid() || !m.Returned.isZero() || !pos::SalePaidHeld(m).isZero();
+  return IsPaid() || pos::SaleLinesClosed(pos::SaleMoneyOf(h, true));
 }
 
 void TPosInvoice::checkLineLocks(bool editing) {

@@ -86,10 +86,13 @@ test('a return of a sale nobody paid gives no cash and the sale stays named with
   await en.comp('POSReject', 'btnClose').click();
   await en.form('POSReject').waitFor({ state: 'detached' });
 
-  // Terminal 2 opens on it, naming what is still due; F11 takes the 2.10.
+  // Terminal 2 opens on it, naming what is still due and the one cure that works (its
+  // returned line keeps its lines as they are); F11 takes the 2.10.
   await openTill(ar);
-  assert.match(await byEnter(ar),
-    new RegExp(`^الفاتورة ${theirs} من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف 2، الصافي 3.35، المطلوب 2.10`));
+  assert.equal(await byEnter(ar),
+    `الفاتورة ${theirs} من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف 2، الصافي 3.35، المطلوب 2.10. ` +
+    'تُعرض الآن ليسدد الباقي (دفع نقدي كامل [F11])؛ دُفع أو أُرجع جزء منها فلا تتغير أصنافها. ' +
+    'زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.');
   await invoiceIs(ar, theirs);
   await shows(ar, 'PosInvoice', 'lblDue', '2.10');
   // Its lines are closed (one was returned): the keyboard waits on Full Cash Payment.

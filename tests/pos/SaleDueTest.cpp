@@ -225,8 +225,8 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     at(pos).event([&] { day->Close(); });
     return named;
   }
-  // The till of `pos` opens on the sale and says so.
-  bool opensOn(int sale, int pos) {
+  // The till of `pos` opens on the sale and says so, naming the cure `cure` when one is given.
+  bool opensOn(int sale, int pos, const char* cure = nullptr) {
     ui::testing::TestSession& t = *at(pos).t;
     t.clearMessages();
     TPosInvoice* f = till(pos);
@@ -236,6 +236,9 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     if (on) {
       EXPECT_EQ(t.messages().size(), 1U) << testing::PrintToString(t.messages());
       EXPECT_NE(at(pos).lastMessage().find("Invoice " + std::to_string(sale) + " "), std::string::npos);
+      if (cure) {
+        EXPECT_NE(at(pos).lastMessage().find(cure), std::string::npos) << at(pos).lastMessage();
+      }
     }
     dismiss(t);
     closeTill(pos, *f);
@@ -266,8 +269,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     // Worked out by hand:
     Currency cash_, card_, rejected, due, refund, boxIn;  // boxIn: what the sale's terminal's box gained
     const char* shortText;   // said by the save ("" for nothing)
+    bool linesOpen = false;  // left due with nothing paid or returned: its lines may still be deleted
   } cases[] = {
-      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), ""},
+      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), "", true},
       {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
@@ -287,18 +291,18 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"short cash typed, then a scan", 1, Pay::TenderThenScan, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
        C("3.35"), C("0"), C("0"),
        "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
-       "taken."},
+       "taken.", true},
       {"whole cash typed, then a scan", 1, Pay::TenderThenScan, "5", "", 0, {}, false, "", C("0"), C("0"), C("0"),
        C("3.35"), C("0"), C("0"),
        "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
-       "taken."},
+       "taken.", true},
       // A tender typed and not saved, then Go to (the button, then an entry of its menu): the
       // till stays on the sale and saves nothing (a move would have saved the short tender on
       // the way without a word).
       {"short cash typed, then Go to", 1, Pay::TenderThenGoTo, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
        C("3.35"), C("0"), C("0"),
        "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The till stays on "
-       "it."},
+       "it.", true},
       // Print warns first; pressed again it saves the short tender and says so, printing nothing.
       {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
        C("1"),
@@ -452,7 +456,11 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     const bool owes = c.due > Currency{};
     EXPECT_EQ(listed(sale, c.till), owes);
     EXPECT_EQ(namedAtEndOfDay(sale, c.till), owes);
-    EXPECT_EQ(opensOn(sale, c.till), owes);
+    EXPECT_EQ(opensOn(sale, c.till,
+                      c.linesOpen ? "It is shown so that it is paid (Full Cash Payment [F11]) or its lines deleted;"
+                                  : "It is shown so that the rest is paid (Full Cash Payment [F11]); part of it was "
+                                    "paid or returned, so its lines do not change."),
+              owes);
     if (c.till != 1) {
       EXPECT_FALSE(listed(sale, 1)) << "named at its own till only";
     }
@@ -465,6 +473,20 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2);
     booksCheck.Expect();
   }
+  // Terminal 1's end of day names sales left with nothing paid and sales part paid or
+  // returned: the cure it names works for both.
+  ui::testing::TestSession& t = *at(1).t;
+  TPOSBOXCheckOUT* day = nullptr;
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string named = day->UnpaidText();
+  const std::string cure =
+      ". Pay them at the till; the lines of one nothing was paid for or returned from may be deleted instead.";
+  EXPECT_EQ(named.substr(named.size() - std::min(named.size(), cure.size())), cure) << named;
+  at(1).event([&] { day->Close(); });
 }
 
 // Rows an older version wrote read right by the same figure: a return of an unpaid sale
@@ -500,6 +522,22 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     EXPECT_EQ(listed(r.id, 1), r.due > Currency{});
     EXPECT_EQ(namedAtEndOfDay(r.id, 1), r.due > Currency{});
   }
+  // Each of them had goods returned: the end of day asks for what is due, never for their
+  // lines to be deleted, which their returns refuse.
+  {
+    TPOSBOXCheckOUT* day = nullptr;
+    at(1).t->run([&] {
+      OpenPOSBoxCheckOut();
+      day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+    });
+    ASSERT_NE(day, nullptr);
+    const std::string named = day->UnpaidText();
+    EXPECT_NE(named.find(". Pay what is due of them at the till (Full Cash Payment [F11]): part of each was paid or "
+                         "returned, so their lines do not change."),
+              std::string::npos)
+        << named;
+    at(1).event([&] { day->Close(); });
+  }
   // The till opens on the newest still due, naming its due beside its net; F9 takes the 3.35
   // the customer owes by card (the 1.25 handed out stays out of the box). Opened again, the
   // till is on the other, and F11 takes its 3.35 into today's box. Both are settled.
@@ -519,7 +557,10 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     TPosInvoice* f = till(1);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->CurrentKey().Trans_id, p.id);
-    EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown"), std::string::npos) << at(1).lastMessage();
+    EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown so that the rest is paid (Full Cash Payment "
+                                       "[F11]); part of it was paid or returned, so its lines do not change."),
+              std::string::npos)
+        << at(1).lastMessage();
     dismiss(t);
     ASSERT_TRUE(t.key(*f, "G", p.key).ok());
     EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
@@ -698,7 +739,8 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
 
 // More sales left due than a list holds (23, the list naming 20): the end of day and the
 // till's opening name the newest and count the rest, so none goes unnamed, and a newer
-// header without lines is neither named nor counted.
+// header without lines is neither named nor counted. The cure the end of day names holds for
+// the sales past the list too.
 TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
   for (int id = 1; id <= 23; ++id) {
     seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
@@ -736,7 +778,27 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
   const std::string said = at(1).lastMessage();
   EXPECT_NE(said.find(" Also not paid at this till: invoice 22 of "), std::string::npos) << said;
   EXPECT_NE(said.find("; and 3 more not paid."), std::string::npos) << said;
+  // Sale 1, past the list, is paid 0.25 by card: its lines are closed, so the end of day's
+  // cure no longer asks for every sale's lines to be deleted.
+  dismiss(t);
+  ASSERT_TRUE(at(1).event([&] { f->GotoNumber(1); }));
+  ASSERT_EQ(f->CurrentKey().Trans_id, 1);
+  ASSERT_TRUE(t.setText(*f, "xAmount_Credit", "0.25").ok());
+  ASSERT_TRUE(t.key(*f, "xAmount_Credit", "F12").ok());
+  EXPECT_EQ(at(1).lastMessage(), "Invoice 1: paid 0.25 of 1.25, due 1.00. The sale stays not paid at this till until "
+                                 "the rest is paid (Full Cash Payment [F11]).");
   closeTill(1, *f);
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string mixed = day->UnpaidText();
+  EXPECT_NE(mixed.find("; and 3 more not paid. Pay them at the till; the lines of one nothing was paid for or returned "
+                       "from may be deleted instead."),
+            std::string::npos)
+      << mixed;
+  at(1).event([&] { day->Close(); });
   booksCheck.Expect();
 }
 

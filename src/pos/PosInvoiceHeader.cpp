@@ -451,8 +451,11 @@ void TPosInvoice::DocumentChanged() {
   // Money is taken only for an invoice with lines and a net to pay.
   const bool payable = hasLines && FieldMoney(Header().FieldByName("Net_cost")) > Currency{};
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
-  btnReject_->Visible = paid;
-  btnReject_->Enabled = paid;
+  // Goods of a sale whose lines are closed (paid, part paid or part returned) come back by a
+  // return; a sale nothing was paid for has its lines deleted instead.
+  const bool returnable = hasLines && (paid || pos::SaleLinesClosed(pos::SaleMoneyOf(Header(), true)));
+  btnReject_->Visible = returnable;
+  btnReject_->Enabled = returnable;
   // What was tendered and handed back belongs to the invoice it was paid on: a new invoice
   // starts with both empty (the last sale stays in sight in the bar under the lines).
   const bool tenderedHere = HasDocument() && paidKey_.Trans_id > 0 && paidKey_ == CurrentKey();

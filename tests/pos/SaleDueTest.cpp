@@ -225,8 +225,9 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     at(pos).event([&] { day->Close(); });
     return named;
   }
-  // The till of `pos` opens on the sale and says so, naming the cure `cure` when one is given.
-  bool opensOn(int sale, int pos, const char* cure = nullptr) {
+  // The till of `pos` opens on the sale and says so, naming the cure `cure` when one is given
+  // and offering the sale's return (Item Reject) when `returnable` is 1 (-1: not looked at).
+  bool opensOn(int sale, int pos, const char* cure = nullptr, int returnable = -1) {
     ui::testing::TestSession& t = *at(pos).t;
     t.clearMessages();
     TPosInvoice* f = till(pos);
@@ -238,6 +239,9 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
       EXPECT_NE(at(pos).lastMessage().find("Invoice " + std::to_string(sale) + " "), std::string::npos);
       if (cure) {
         EXPECT_NE(at(pos).lastMessage().find(cure), std::string::npos) << at(pos).lastMessage();
+      }
+      if (returnable >= 0) {
+        EXPECT_EQ(f->findComponent("btnReject")->Visible, returnable == 1);
       }
     }
     dismiss(t);
@@ -459,7 +463,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     EXPECT_EQ(opensOn(sale, c.till,
                       c.linesOpen ? "It is shown so that it is paid (Full Cash Payment [F11]) or its lines deleted;"
                                   : "It is shown so that the rest is paid (Full Cash Payment [F11]); part of it was "
-                                    "paid or returned, so its lines do not change."),
+                                    "paid or returned, so its lines do not change.",
+                      c.linesOpen ? 0 : 1),
               owes);
     if (c.till != 1) {
       EXPECT_FALSE(listed(sale, 1)) << "named at its own till only";

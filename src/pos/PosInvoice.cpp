@@ -354,7 +354,14 @@ void TPosInvoice::askLeavingSale(const std::string& question, std::function<void
               false);
 }
 
+void TPosInvoice::readShownSale() {
+  db::Dataset& h = Header();
+  if (!HasDocument() || h.IsEditing() || Lines().IsEditing()) return;
+  h.RefreshRecord();
+}
+
 void TPosInvoice::AskClose() {
+  readShownSale();
   if (!SaleInProgress()) {
     Close();
     return;
@@ -372,6 +379,7 @@ void TPosInvoice::AskNewSale() {
     StartLine();
     return;
   }
+  readShownSale();
   if (!SaleInProgress()) {
     StartInvoice();
     return;

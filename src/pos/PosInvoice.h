@@ -185,6 +185,9 @@ class TPosInvoice : public TDocumentScreen {
   // Where the keys are after the page is drawn again whole (a reload, a restored tab): the
   // item cell of the line being typed.
   void keysHome();
+  // The sale shown, read again as stored when nothing is typed over it: a return at another
+  // till may have settled it since the till read it, and leaving it then asks nothing.
+  void readShownSale();
   // Asks before leaving the sale in progress (@1, @2 and @3 of the question name its number,
   // lines and net; No is the default answer): Yes gives up what is typed and runs then, No
   // leaves the keys on the sale's new line.

@@ -809,27 +809,61 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
 
 
 // A sale on its till's screen while another terminal returns all of it: nothing is due any
-// more. F11 then reads the sale as stored, takes no money, says why and goes on to the next
-// sale, where the next scan lands.
-TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWithAtF11) {
+// more, whatever the till read. F11 and F9 then read the sale as stored, take no money, say
+// why and go on to the next sale, where the next scan lands; New and Close leave it without
+// asking (they asked to leave a sale "not paid"), and the till opens on a new sale.
+TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWith) {
+  struct Case {
+    const char* key;  // or the button clicked
+    bool button;
+    const char* said;  // "" for nothing
+  } cases[] = {
+      {"F11", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
+      {"F9", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
+      {"btnAdd_db1", true, ""},
+      {"btnClose", true, ""},
+  };
   ui::testing::TestSession& t = *at(2).t;
-  TPosInvoice* f = nullptr;
-  const int sale = ringUp(2, f);
-  ASSERT_GT(sale, 0);
-  EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
-  t.clearMessages();
-  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
-  EXPECT_EQ(at(2).lastMessage(), "Invoice " + std::to_string(sale) +
-                                     " has nothing left to pay: its returns cover it. The next sale starts.");
-  dismiss(t);
-  EXPECT_NE(f->CurrentKey().Trans_id, sale);
-  ASSERT_TRUE(at(2).addLine(*f, "T02", "1", "2.10")) << at(2).lastMessage();
-  const pos::TSaleMoney m = stored(sale, 2);
-  EXPECT_EQ(m.Cash, Currency{});
-  EXPECT_EQ(m.Returned, C("3.35"));
-  EXPECT_EQ(box(2), Currency{});
-  closeTill(2, *f);
-  booksCheck.Expect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TPosInvoice* f = nullptr;
+    const int sale = ringUp(2, f);
+    ASSERT_GT(sale, 0);
+    const Currency box2 = box(2);
+    EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
+    t.clearMessages();
+    if (c.button) {
+      ASSERT_TRUE(t.click(*f, c.key).ok());
+    } else {
+      ASSERT_TRUE(t.key(*f, "G", c.key).ok());
+    }
+    EXPECT_TRUE(t.openDialogs().empty() || *c.said) << "no question: " << at(2).lastMessage();
+    std::string said = c.said;
+    if (!said.empty()) said.replace(said.find('@'), 1, std::to_string(sale));
+    EXPECT_EQ(at(2).lastMessage(), said);
+    dismiss(t);
+    if (std::string(c.key) == "btnClose") {
+      TPosInvoice* open = nullptr;
+      t.run([&] { open = OpenDocumentScreen<TPosInvoice>(); });
+      EXPECT_EQ(open, nullptr) << "closed without a question";
+      f = till(2);
+      ASSERT_NE(f, nullptr);
+      EXPECT_TRUE(t.openDialogs().empty()) << at(2).lastMessage();
+    }
+    EXPECT_NE(f->CurrentKey().Trans_id, sale);
+    const pos::TSaleMoney m = stored(sale, 2);
+    EXPECT_EQ(m.Cash, Currency{});
+    EXPECT_EQ(m.Returned, C("3.35"));
+    EXPECT_EQ(box(2), box2);
+    EXPECT_FALSE(listed(sale, 2));
+    // The next scan lands in the next sale, paid and done with.
+    ASSERT_TRUE(at(2).addLine(*f, "T02", "1", "2.10")) << at(2).lastMessage();
+    EXPECT_NE(f->CurrentKey().Trans_id, sale);
+    ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+    EXPECT_EQ(box(2), box2 + C("2.10"));
+    closeTill(2, *f);
+    booksCheck.Expect();
+  }
 }
 
 // A sale on its till's screen while another terminal returns T01 of it: its lines are closed

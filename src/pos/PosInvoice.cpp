@@ -610,7 +610,7 @@ void TPosInvoice::PrintReceipt() {
   const db::Dataset& h = Header();
   // What was tendered and handed back, when this invoice was the one just paid; otherwise
   // what was paid, and no change.
-  const Currency paid = FieldMoney(h.FieldByName("Amount_Cash")) + FieldMoney(h.FieldByName("Amount_Credit"));
+  const Currency paid = pos::SalePaidHeld(pos::SaleMoneyOf(h, true));
   const bool justPaid = paidKey_.Trans_id > 0 && paidKey_.Trans_id == FieldInt(h.FieldByName("Trans_id")) &&
                         paidKey_.Store_id == FieldInt(h.FieldByName("Store_id"));
   const Currency tendered = justPaid ? tendered_ : paid, change = justPaid ? change_ : Currency{};

@@ -567,6 +567,12 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
               std::string::npos)
         << at(1).lastMessage();
     dismiss(t);
+    // Its receipt, printed before it is paid (F10 warns, F10 again prints), shows nothing
+    // tendered: the 1.25 handed out is no payment of the customer's.
+    receipts().clear();
+    ASSERT_TRUE(t.key(*f, "G", "F10").ok());
+    ASSERT_TRUE(t.key(*f, "G", "F10").ok());
+    EXPECT_EQ(receipts(), std::vector<std::string>{std::to_string(p.id) + "|0.00|0.00"});
     ASSERT_TRUE(t.key(*f, "G", p.key).ok());
     EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
     EXPECT_NE(f->CurrentKey().Trans_id, p.id) << "paid: the next sale";

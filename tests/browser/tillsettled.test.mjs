@@ -107,12 +107,18 @@ test('a return of a sale nobody paid gives no cash and the sale stays named with
   expectBooksBalance(program);
 });
 
-test('a short tender saved with F12 says what is missing and the sale stays due', async () => {
+test('a short tender saved with F12 says what is missing and the sale stays due; Go to before it moves nothing', async () => {
   await openTill(en);
   const mine = await ringUp(en);
   await en.input('PosInvoice', 'xAmount_Cash').click();
   await en.page.keyboard.press('Control+A');
   await en.page.keyboard.type('1');
+  // Go to before the tender is saved keeps the till on the sale, saving nothing.
+  await en.comp('PosInvoice', 'btnGoto').click();
+  assert.equal(await byEnter(en), `A payment is typed for invoice ${mine} and not saved: F12 or Enter saves it, Escape ` +
+    'gives it up. The till stays on it.');
+  assert.equal(sale(mine), '0.00:0.00:0.00');
+  await en.input('PosInvoice', 'xAmount_Cash').click();
   await en.page.keyboard.press('F12');
   assert.equal(await byEnter(en), `Invoice ${mine}: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till ` +
     'until the rest is paid (Full Cash Payment [F11]).');

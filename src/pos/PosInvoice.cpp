@@ -356,7 +356,11 @@ void TPosInvoice::askLeavingSale(const std::string& question, std::function<void
 
 void TPosInvoice::readShownSale() {
   db::Dataset& h = Header();
-  if (!HasDocument() || h.IsEditing() || Lines().IsEditing()) return;
+  db::Dataset& l = Lines();
+  if (!HasDocument() || h.IsEditing()) return;
+  // The new line waiting untouched is no typing: it is given up (the till starts it again).
+  if (l.State() == db::DatasetState::Insert && !l.Modified()) l.Cancel();
+  if (l.IsEditing()) return;
   h.RefreshRecord();
 }
 

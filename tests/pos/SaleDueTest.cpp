@@ -835,6 +835,9 @@ TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWith) {
     TPosInvoice* f = nullptr;
     const int sale = ringUp(2, f);
     ASSERT_GT(sale, 0);
+    // The next line waits, as after every scan.
+    ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+    ASSERT_EQ(f->Lines().State(), db::DatasetState::Insert);
     const Currency box2 = box(2);
     EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
     t.clearMessages();

@@ -242,8 +242,7 @@ void TPOSBOXCheckOUT::showUnpaid() {
   const std::string list = pos::UnpaidSalesText(unpaid, unpaid);
   unpaid_->Caption = list.empty() ? ui::BiStr()
                                   : ui::BiStr(LangText("غير مسددة في نقطة البيع هذه: ", "Not paid at this till: ") + list +
-                                              LangText(". سددها في شاشة البيع أو احذف أصنافها.",
-                                                       ". Pay them at the till or delete their lines."));
+                                              ". " + pos::UnpaidSalesCure(unpaid));
   unpaid_->Visible = !list.empty();
 }
 

@@ -31,6 +31,7 @@
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "platform/ui/controls/RefusedTyping.h"
 #include "pos/PosReceipt.h"
 #include "pos/ReceiptOptions.h"
@@ -152,6 +153,24 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
     if (beforeScroll) beforeScroll(ds);
   };
   labelLineButtons();
+  // A tender typed and not saved keeps the till on its sale: a move to another sale would
+  // save it on the way without a word (a short one leaving the sale due unsaid). Go to and
+  // each of its entries refuse it; the other moves are closed while the header is typed in.
+  if (auto* go = dynamic_cast<ui::Button*>(findComponent("btnGoto"))) {
+    go->OnClick = [this, popup = go->OnClick] {
+      refuseWhileTenderTyped({"تبقى شاشة البيع على الفاتورة.", "The till stays on it."});
+      if (popup) popup();
+    };
+  }
+  if (auto* menu = dynamic_cast<ui::PopupMenu*>(findComponent("Menu"))) {
+    for (const auto& item : menu->items()) {
+      if (!item->OnClick) continue;
+      item->OnClick = [this, entry = item->OnClick] {
+        refuseWhileTenderTyped({"تبقى شاشة البيع على الفاتورة.", "The till stays on it."});
+        entry();
+      };
+    }
+  }
   // A till sale is dated by the day it is sold on: its date is shown, never typed or picked.
   if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date"))) {
     date->ReadOnly = true;
@@ -267,17 +286,20 @@ void TPosInvoice::OpenOnTerminal() {
   StartLine();
   const int date = unpaid[0].Trans_date;
   std::string text = date == TodayIntDate()
-                         ? LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
-                                    "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
-                                    "Invoice @1 of today at this till is not paid: lines @2, net @3. It is shown so that "
-                                    "it is paid (Full Cash Payment [F11]) or its lines deleted; New starts another sale "
-                                    "and leaves it unpaid.")
-                         : ReplaceStr(LangText("الفاتورة @1 بتاريخ @4 في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
-                                               "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
-                                               "Invoice @1 of @4 at this till is not paid: lines @2, net @3. It is shown so "
-                                               "that it is paid (Full Cash Payment [F11]) or its lines deleted; New starts "
-                                               "another sale and leaves it unpaid."),
+                         ? LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. ",
+                                    "Invoice @1 of today at this till is not paid: lines @2, net @3. ")
+                         : ReplaceStr(LangText("الفاتورة @1 بتاريخ @4 في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. ",
+                                               "Invoice @1 of @4 at this till is not paid: lines @2, net @3. "),
                                       "@4", SessionDateText(date), 0);
+  // The cure named is one that works: a sale part paid or returned keeps its lines.
+  text += pos::SaleLinesClosed(pos::SaleMoneyOf(Header(), true))
+              ? LangText("تُعرض الآن ليسدد الباقي (دفع نقدي كامل [F11])؛ دُفع أو أُرجع جزء منها فلا تتغير أصنافها. "
+                         "زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
+                         "It is shown so that the rest is paid (Full Cash Payment [F11]); part of it was paid or "
+                         "returned, so its lines do not change. New starts another sale and leaves it unpaid.")
+              : LangText("تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
+                         "It is shown so that it is paid (Full Cash Payment [F11]) or its lines deleted; New starts "
+                         "another sale and leaves it unpaid.");
   text = saleText(text);
   if (unpaid.size() > 1)
     text += LangText(" وغير مسددة أيضاً في نقطة البيع هذه: ", " Also not paid at this till: ") +
@@ -306,12 +328,6 @@ std::string TPosInvoice::saleText(const std::string& text) {
   return ReplaceStr(out, "@3", net, 0);
 }
 
-bool TPosInvoice::paidAsStored() const {
-  // A tender typed into the cash box and not saved yet is still to be paid.
-  const db::Dataset& h = Header();
-  return h.Active() && !h.IsEmpty() && pos::SalePaid(pos::SaleMoneyOf(h, true));
-}
-
 bool TPosInvoice::settledAsStored() const {
   return HasDocument() && !pos::SaleOwes(pos::SaleMoneyOf(Header(), true)) && HasLines(CurrentKey());
 }
@@ -338,7 +354,18 @@ void TPosInvoice::askLeavingSale(const std::string& question, std::function<void
               false);
 }
 
+void TPosInvoice::readShownSale() {
+  db::Dataset& h = Header();
+  db::Dataset& l = Lines();
+  if (!HasDocument() || h.IsEditing()) return;
+  // The new line waiting untouched is no typing: it is given up (the till starts it again).
+  if (l.State() == db::DatasetState::Insert && !l.Modified()) l.Cancel();
+  if (l.IsEditing()) return;
+  h.RefreshRecord();
+}
+
 void TPosInvoice::AskClose() {
+  readShownSale();
   if (!SaleInProgress()) {
     Close();
     return;
@@ -356,6 +383,7 @@ void TPosInvoice::AskNewSale() {
     StartLine();
     return;
   }
+  readShownSale();
   if (!SaleInProgress()) {
     StartInvoice();
     return;
@@ -481,9 +509,25 @@ void TPosInvoice::sayShortPayment() {
   ui::ShowMessage(ui::MsgKind::Warning, text);
 }
 
+void TPosInvoice::saySettledAndMoveOn() {
+  // Paid, covered by its returns or charging nothing: a payment key takes nothing, says why
+  // and goes on to the next sale rather than stay on one closed.
+  const pos::TSaleMoney m = pos::SaleMoneyOf(Header(), true);
+  const std::string text =
+      !pos::SalePaidHeld(m).isZero()
+          ? LangText("الفاتورة @1 مسددة. تبدأ الفاتورة التالية.", "Invoice @1 is paid. The next sale starts.")
+      : !m.Returned.isZero()
+          ? LangText("لا يبقى شيء للدفع في الفاتورة @1: مرتجعاتها تغطيها. تبدأ الفاتورة التالية.",
+                     "Invoice @1 has nothing left to pay: its returns cover it. The next sale starts.")
+          : LangText("الفاتورة @1 لا تطلب شيئاً، فلم يؤخذ مبلغ. تبدأ الفاتورة التالية.",
+                     "Invoice @1 charges nothing, so nothing was taken. The next sale starts.");
+  ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0));
+  StartInvoice();
+}
+
 void TPosInvoice::fullPayment(const char* field) {
   db::Dataset& h = Header();
-  if (!HasDocument() || paidAsStored()) return;
+  if (!HasDocument()) return;
   // A payment key saves as Save does: not while a box (a tender typed into the cash box) or
   // a cell still shows a typing it refused, which the amount written here would hide.
   ui::RefuseWhileShowingRefused(*this);
@@ -500,16 +544,9 @@ void TPosInvoice::fullPayment(const char* field) {
   if (!h.IsEditing()) {
     checkTerminalHeld();
     h.RefreshRecord();
-    if (paidAsStored()) {
-      // Settled since the till read it (its returns at another till cover it): nothing is
-      // taken, and the till goes on to the next sale rather than stay on one closed.
-      const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
-      const std::string text =
-          m.Returned.isZero() ? LangText("الفاتورة @1 مسددة. تبدأ الفاتورة التالية.", "Invoice @1 is paid. The next sale starts.")
-                              : LangText("لا يبقى شيء للدفع في الفاتورة @1: مرتجعاتها تغطيها. تبدأ الفاتورة التالية.",
-                                         "Invoice @1 has nothing left to pay: its returns cover it. The next sale starts.");
-      ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(text, "@1", std::to_string(CurrentKey().Trans_id), 0));
-      StartInvoice();
+    // Settled since the till read it (its returns at another till cover it).
+    if (settledAsStored()) {
+      saySettledAndMoveOn();
       return;
     }
     h.Edit();
@@ -523,7 +560,10 @@ void TPosInvoice::fullPayment(const char* field) {
   // Nothing left to pay this way; but cash below 0 (what an older version's return paid out
   // of a sale not paid) comes up to what is needed even when that is 0: it is still owed.
   if ((need <= Currency{} && now >= need) || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
+    const TDocumentKey key = CurrentKey();
     SaveInvoice();
+    // What was typed over a sale that charges nothing is saved, and the till goes on.
+    if (HasDocument() && CurrentKey() == key && settledAsStored()) saySettledAndMoveOn();
     return;
   }
   // Cash tendered over what is due is taken as it was typed: the change goes back.
@@ -574,7 +614,7 @@ void TPosInvoice::PrintReceipt() {
   const db::Dataset& h = Header();
   // What was tendered and handed back, when this invoice was the one just paid; otherwise
   // what was paid, and no change.
-  const Currency paid = FieldMoney(h.FieldByName("Amount_Cash")) + FieldMoney(h.FieldByName("Amount_Credit"));
+  const Currency paid = pos::SalePaidHeld(pos::SaleMoneyOf(h, true));
   const bool justPaid = paidKey_.Trans_id > 0 && paidKey_.Trans_id == FieldInt(h.FieldByName("Trans_id")) &&
                         paidKey_.Store_id == FieldInt(h.FieldByName("Store_id"));
   const Currency tendered = justPaid ? tendered_ : paid, change = justPaid ? change_ : Currency{};

@@ -140,6 +140,9 @@ class TPosInvoice : public TDocumentScreen {
   bool linesClosed() const;
   // Cash or card typed over the stored sale and not saved yet.
   bool tenderTyped() const;
+  // Refuses what would take a typed tender along unsaid (a line, a move to another sale),
+  // saying how to save or give it up, then `outcome`.
+  void refuseWhileTenderTyped(const ui::BiStr& outcome);
   void itemEntered(db::Field& f);
   void unitEntered(db::Field& f);
   void discountRule(bool fromPercent);
@@ -156,10 +159,10 @@ class TPosInvoice : public TDocumentScreen {
   // Screen (PosInvoice.cpp).
   void screenKey(ui::KeyEvent& k);
   void fullPayment(const char* field);
+  // A payment key on a settled sale: says why nothing is taken and starts the next sale.
+  void saySettledAndMoveOn();
   void showWarning(bool shown);
   void escapeKey(ui::KeyEvent& k);
-  // Paid as stored: a tender typed and not saved yet pays nothing.
-  bool paidAsStored() const;
   // The stored sale has lines and nothing due: paid, covered by its returns, or charging
   // nothing (lines sold at 0). Such a sale is done with, as the unpaid lists read it.
   bool settledAsStored() const;
@@ -182,6 +185,9 @@ class TPosInvoice : public TDocumentScreen {
   // Where the keys are after the page is drawn again whole (a reload, a restored tab): the
   // item cell of the line being typed.
   void keysHome();
+  // The sale shown, read again as stored when nothing is typed over it: a return at another
+  // till may have settled it since the till read it, and leaving it then asks nothing.
+  void readShownSale();
   // Asks before leaving the sale in progress (@1, @2 and @3 of the question name its number,
   // lines and net; No is the default answer): Yes gives up what is typed and runs then, No
   // leaves the keys on the sale's new line.

@@ -302,11 +302,9 @@ pos::TSaleMoney TPosInvoice::heldSaleMoney() {
 void TPosInvoice::checkReturnsSinceRead(db::Dataset& h) {
   // A payment is worked out over what the sale's returns credited; a return at another till
   // since the till read the sale would have it charge what was given back.
-  if (h.State() == db::DatasetState::Insert) return;
-  const pos::TSaleMoney typed = pos::SaleMoneyOf(h), read = pos::SaleMoneyOf(h, true);
-  if (typed.Cash == read.Cash && typed.Card == read.Card) return;
+  if (h.State() == db::DatasetState::Insert || !tenderTyped()) return;
   const pos::TSaleMoney now = heldSaleMoney();
-  if (now.Returned == read.Returned) return;
+  if (now.Returned == pos::SaleMoneyOf(h, true).Returned) return;
   RaiseError(ReplaceStr(ReplaceStr(LangText("أُرجعت أصناف من الفاتورة @1 في شاشة أخرى بعد عرضها هنا، والمطلوب الآن @2. "
                                             "اضغط Escape ثم سدد من جديد؛ لم يُحفظ شيء.",
                                             "Items of invoice @1 were returned elsewhere since it was shown here; "
@@ -453,8 +451,11 @@ void TPosInvoice::DocumentChanged() {
   // Money is taken only for an invoice with lines and a net to pay.
   const bool payable = hasLines && FieldMoney(Header().FieldByName("Net_cost")) > Currency{};
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
-  btnReject_->Visible = paid;
-  btnReject_->Enabled = paid;
+  // Goods of a sale whose lines are closed (paid, part paid or part returned) come back by a
+  // return; a sale nothing was paid for has its lines deleted instead.
+  const bool returnable = hasLines && (paid || pos::SaleLinesClosed(pos::SaleMoneyOf(Header(), true)));
+  btnReject_->Visible = returnable;
+  btnReject_->Enabled = returnable;
   // What was tendered and handed back belongs to the invoice it was paid on: a new invoice
   // starts with both empty (the last sale stays in sight in the bar under the lines).
   const bool tenderedHere = HasDocument() && paidKey_.Trans_id > 0 && paidKey_ == CurrentKey();

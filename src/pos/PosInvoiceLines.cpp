@@ -414,25 +414,29 @@ bool TPosInvoice::tenderTyped() const {
   return typed.Cash != stored.Cash || typed.Card != stored.Card;
 }
 
+void TPosInvoice::refuseWhileTenderTyped(const ui::BiStr& outcome) {
+  if (!tenderTyped()) return;
+  RaiseError(ReplaceStr(LangText("كُتب مبلغ مدفوع للفاتورة @1 ولم يُحفظ: F12 أو Enter يحفظه، وEscape يتركه. ",
+                                 "A payment is typed for invoice @1 and not saved: F12 or Enter saves it, Escape gives "
+                                 "it up. "),
+                        "@1", std::to_string(CurrentKey().Trans_id), 0) +
+                 outcome.pick(SessionIsRTL()),
+             this);
+}
+
 bool TPosInvoice::linesClosed() const {
   // Once money was taken or goods returned, the lines stay as they were paid and credited:
   // what is left is paying the due.
   const db::Dataset& h = Header();
   if (!h.Active() || h.IsEmpty()) return false;
-  const pos::TSaleMoney m = pos::SaleMoneyOf(h, true);
-  return IsPaid() || !m.Returned.isZero() || !pos::SalePaidHeld(m).isZero();
+  return IsPaid() || pos::SaleLinesClosed(pos::SaleMoneyOf(h, true));
 }
 
 void TPosInvoice::checkLineLocks(bool editing) {
   db::Dataset& l = Lines();
   // A tender typed and not saved pays nothing yet: a line taken now would save it unsaid
   // with the line, or meet a sale that only the typing makes look paid.
-  if (tenderTyped())
-    RaiseError(ReplaceStr(LangText("كُتب مبلغ مدفوع للفاتورة @1 ولم يُحفظ: F12 أو Enter يحفظه، وEscape يتركه. لم يؤخذ السطر.",
-                                   "A payment is typed for invoice @1 and not saved: F12 or Enter saves it, Escape gives "
-                                   "it up. The line was not taken."),
-                          "@1", std::to_string(CurrentKey().Trans_id), 0),
-               this);
+  refuseWhileTenderTyped({"لم يؤخذ السطر.", "The line was not taken."});
   if (editing && !l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_in")) > Currency{})
     RaiseError(Fx.GetItem(16), this);
   if (IsPaid()) RaiseError(paidLockText(), this);

@@ -16,6 +16,8 @@ bool SalePaid(const TSaleMoney& m) { return !m.Goods.isZero() && SaleDue(m) <= C
 
 bool SaleOwes(const TSaleMoney& m) { return !m.Goods.isZero() && SaleDue(m) > Currency{}; }
 
+bool SaleLinesClosed(const TSaleMoney& m) { return SalePaid(m) || !m.Returned.isZero() || !SalePaidHeld(m).isZero(); }
+
 Currency SalePaidHeld(const TSaleMoney& m) {
   const Currency held = m.Cash + m.Card;
   return held > Currency{} ? held : Currency{};
@@ -48,6 +50,13 @@ std::string SaleDueSql(const std::string& table) {
 std::string SaleOwesSql(const std::string& table) {
   const std::string t = table.empty() ? "" : table + ".";
   return t + "Items_cost <> 0 AND " + SaleDueSql(table) + " > 0";
+}
+
+std::string OwedSaleLinesClosedSql(const std::string& table) {
+  // A sale that owes is not paid: its lines are closed by what it holds of the customer's
+  // money or by its returns.
+  const std::string t = table.empty() ? "" : table + ".";
+  return "(" + SalePaidHeldSql(table) + " > 0 OR ROUND(COALESCE(" + t + "AmountRejected, 0), 4) <> 0)";
 }
 
 std::string SaleDueShownSql(const std::string& table) {

@@ -34,6 +34,9 @@ Currency SaleDueShown(const TSaleMoney& m);
 bool SalePaid(const TSaleMoney& m);
 // Goods sold and something left to pay: such a sale is named at its till until it is paid.
 bool SaleOwes(const TSaleMoney& m);
+// Paid, or something paid for it or taken back from it: its lines stay as they were paid and
+// credited, and what is left of it is paying its due (deleting its lines is no cure).
+bool SaleLinesClosed(const TSaleMoney& m);
 // What the customer's money still held for the sale comes to (cash and card kept, less the
 // refunds paid out), never below 0.
 Currency SalePaidHeld(const TSaleMoney& m);
@@ -54,6 +57,8 @@ TSaleMoney SaleMoneyOf(const db::Dataset& header, bool AsStored = false);
 // none), rounded to the money's four decimals; and the condition of a sale that owes.
 std::string SaleDueSql(const std::string& table = "");
 std::string SaleOwesSql(const std::string& table = "");
+// SaleLinesClosed of a sale that owes, in SQL.
+std::string OwedSaleLinesClosedSql(const std::string& table = "");
 // SaleDueShown and SalePaidHeld in SQL, for what a print or a list shows beside the screen.
 std::string SaleDueShownSql(const std::string& table = "");
 std::string SalePaidHeldSql(const std::string& table = "");

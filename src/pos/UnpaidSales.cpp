@@ -14,15 +14,18 @@
 namespace pos {
 
 std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_id, int Limit) {
-  // The goods' amount stands for the lines: a sale is stored with 0 and follows its lines.
   // The conditions are those of the index that holds such sales alone (Trans_pos_a_Key_14),
-  // so that a terminal's years of settled sales are never read for them.
-  std::string sql =
-      "SELECT Store_id, Trans_id, Trans_date, Net_cost, (SELECT COUNT(*) FROM Trans_pos_b WHERE "
-      "Trans_pos_b.Trans_id = Trans_pos_a.Trans_id AND Trans_pos_b.Store_id = Trans_pos_a.Store_id AND "
-      "Trans_pos_b.Trans_type = Trans_pos_a.Trans_type), " + SaleDueSql() +
-      " FROM Trans_pos_a";
-  std::string where = " WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() + " AND Deleted = 0";
+  // so that a terminal's years of settled sales are never read for them. A sale is stored
+  // with no goods and follows its lines, but a header whose lines are gone (an older
+  // version's row) may still hold goods: it charges nothing and is neither named nor
+  // counted, so the list and its count ask for lines alike.
+  const std::string linesOf = " FROM Trans_pos_b WHERE Trans_pos_b.Trans_id = Trans_pos_a.Trans_id AND "
+                              "Trans_pos_b.Store_id = Trans_pos_a.Store_id AND Trans_pos_b.Trans_type = "
+                              "Trans_pos_a.Trans_type";
+  std::string sql = "SELECT Store_id, Trans_id, Trans_date, Net_cost, (SELECT COUNT(*)" + linesOf + "), " +
+                    SaleDueSql() + ", Items_cost, Amount_Cash, Amount_Credit, AmountRejected FROM Trans_pos_a";
+  std::string where = " WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() +
+                      " AND Deleted = 0 AND EXISTS (SELECT 1" + linesOf + ")";
   db::Params params{POS_id};
   if (Store_id > 0) {
     where += " AND Store_id = ?";
@@ -30,22 +33,32 @@ std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_
   }
   const auto r = c.query(sql + where + " ORDER BY Trans_id DESC" + c.dialect().limitClause(Limit), params);
   ReadOrFail(r, "Trans_pos_a unpaid sales of the terminal");
-  // A list that stopped at its limit: how many it left out, counted through the same index.
-  std::int64_t more = 0;
-  if (Limit > 0 && static_cast<int>(r.rows.size()) >= Limit) {
-    const auto n = c.query("SELECT COUNT(*) FROM Trans_pos_a" + where, params);
-    ReadOrFail(n, "Trans_pos_a unpaid sales of the terminal counted");
-    more = ValueInt(n.scalar()) - static_cast<std::int64_t>(r.rows.size());
-  }
   std::vector<TUnpaidSale> out;
+  int closed = 0;
   for (const auto& row : r.rows) {
     TUnpaidSale s{static_cast<int>(ValueInt(row[0])), static_cast<int>(ValueInt(row[1])),
                   static_cast<int>(ValueInt(row[2])), static_cast<int>(ValueInt(row[4])), ValueMoney(row[3]),
                   ValueMoney(row[5])};
-    if (s.Lines > 0) out.push_back(s);
+    s.LinesClosed = SaleLinesClosed({ValueMoney(row[6]), ValueMoney(row[3]), ValueMoney(row[7]), ValueMoney(row[8]),
+                                     ValueMoney(row[9])});
+    closed += s.LinesClosed ? 1 : 0;
+    out.push_back(s);
   }
-  const int total = static_cast<int>(out.size() + (more > 0 ? more : 0));
-  for (TUnpaidSale& s : out) s.Total = total;
+  int total = static_cast<int>(out.size());
+  if (Limit > 0 && total >= Limit) {
+    const auto n = c.query("SELECT COUNT(*), COALESCE(SUM(CASE WHEN " + OwedSaleLinesClosedSql() +
+                               " THEN 1 ELSE 0 END), 0) FROM Trans_pos_a" + where,
+                           params);
+    ReadOrFail(n, "Trans_pos_a unpaid sales of the terminal counted");
+    if (!n.empty() && ValueInt(n.rows[0][0]) > total) {
+      total = static_cast<int>(ValueInt(n.rows[0][0]));
+      closed = static_cast<int>(ValueInt(n.rows[0][1]));
+    }
+  }
+  for (TUnpaidSale& s : out) {
+    s.Total = total;
+    s.ClosedTotal = closed;
+  }
   return out;
 }
 
@@ -72,6 +85,20 @@ std::string UnpaidSalesText(const std::vector<TUnpaidSale>& sales, const std::ve
   if (more > 0)
     out += ReplaceStr(LangText("؛ و@ فواتير أخرى غير مسددة", "; and @ more not paid"), "@", std::to_string(more), 0);
   return out;
+}
+
+std::string UnpaidSalesCure(const std::vector<TUnpaidSale>& read) {
+  if (read.empty()) return {};
+  const TUnpaidSale& s = read.front();
+  if (s.ClosedTotal == 0)
+    return LangText("سددها في شاشة البيع أو احذف أصنافها.", "Pay them at the till or delete their lines.");
+  if (s.ClosedTotal >= s.Total)
+    return LangText("سدد المطلوب منها في شاشة البيع (دفع نقدي كامل [F11]): دُفع أو أُرجع جزء من كل منها فلا تتغير أصنافها.",
+                    "Pay what is due of them at the till (Full Cash Payment [F11]): part of each was paid or "
+                    "returned, so their lines do not change.");
+  return LangText("سددها في شاشة البيع؛ أما ما لم يُدفع منه شيء ولم يُرجع منه شيء فيمكن حذف أصنافه بدلاً من ذلك.",
+                  "Pay them at the till; the lines of one nothing was paid for or returned from may be deleted "
+                  "instead.");
 }
 
 }  // namespace pos

@@ -20,7 +20,10 @@ struct TUnpaidSale {
   int Lines = 0;
   Currency Net;
   Currency Due;
-  int Total = 0;  // how many the terminal has in all, those past the limit included
+  // Part of it paid or returned: only paying its due ends it (its lines do not change).
+  bool LinesClosed = false;
+  int Total = 0;        // how many the terminal has in all, those past the limit included
+  int ClosedTotal = 0;  // how many of those have their lines closed
 };
 
 // The terminal's unpaid sales with lines, newest first (in one store when Store_id is above
@@ -35,5 +38,8 @@ std::string UnpaidSalesText(const std::vector<TUnpaidSale>& sales);
 // The same, followed by "; and 3 more not paid" when the list read (`read`, the list as
 // UnpaidSalesOf gave it) stopped at its limit: no sale left unpaid goes unnamed.
 std::string UnpaidSalesText(const std::vector<TUnpaidSale>& sales, const std::vector<TUnpaidSale>& read);
+// What ends the sales of a list read by UnpaidSalesOf, as a sentence that works for each:
+// paying them, or deleting the lines of those nothing was paid for or returned from.
+std::string UnpaidSalesCure(const std::vector<TUnpaidSale>& read);
 
 }  // namespace pos

@@ -772,21 +772,27 @@ TEST_P(Payment, FullPaymentButtonsActOnlyOnAnUnpaidInvoiceWithLinesAndANet) {
   const int empty = number(*f);
   one->event([&] { f->FullCashPayment(); });
   EXPECT_EQ(number(*f), empty) << "no lines: nothing";
-  // Net 0: nothing.
+  // Net 0: nothing is taken; the key says so and the next sale starts.
   ASSERT_TRUE(one->addLine(*f, "A", "1", "0")) << one->lastMessage();
+  one->t->clearMessages();
   one->event([&] { f->FullCardPayment(); });
   EXPECT_EQ(vouchers(empty), 0);
+  EXPECT_EQ(one->lastMessage(),
+            "Invoice " + std::to_string(empty) + " charges nothing, so nothing was taken. The next sale starts.");
+  one->t->answerLast(ui::mrOk);
+  const int sale = number(*f);
+  EXPECT_NE(sale, empty);
   // A line with a price: the card pays it all.
   ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
   one->event([&] { f->FullCardPayment(); });
-  EXPECT_EQ(voucher(empty, 2), C("20"));
+  EXPECT_EQ(voucher(sale, 2), C("20"));
   EXPECT_EQ(box(), Currency{});
-  EXPECT_NE(number(*f), empty);
+  EXPECT_NE(number(*f), sale);
   // Already paid: nothing more.
-  ASSERT_TRUE(goTo(*f, empty));
+  ASSERT_TRUE(goTo(*f, sale));
   one->event([&] { f->FullCashPayment(); });
-  EXPECT_EQ(vouchers(empty), 1);
-  EXPECT_EQ(header(empty, "Amount_Cash"), Currency{});
+  EXPECT_EQ(vouchers(sale), 1);
+  EXPECT_EQ(header(sale, "Amount_Cash"), Currency{});
 }
 
 // A tender the cash box refused (three decimals) stays in the box, and F11 and F9 pay

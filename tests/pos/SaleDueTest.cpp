@@ -1,7 +1,7 @@
 // Whether a till sale is paid, asked the one way everywhere, headless on both engines: a
 // table of the ways a sale is settled or left due (nothing paid, a short tender saved by F12,
 // the Save button, Enter or Print, a whole tender by Enter or Print, a tender typed and a scan
-// before it is saved, cash and
+// or a Go to before it is saved, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
 // sale paid after its return, a sale paid on a later day, rows an older version wrote), each
 // read at the till's opening, the end of day, the unpaid list, the return and the books (box,
@@ -22,6 +22,7 @@
 #include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "pos/PosBoxCheckOut.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
@@ -224,8 +225,9 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     at(pos).event([&] { day->Close(); });
     return named;
   }
-  // The till of `pos` opens on the sale and says so.
-  bool opensOn(int sale, int pos) {
+  // The till of `pos` opens on the sale and says so, naming the cure `cure` when one is given
+  // and offering the sale's return (Item Reject) when `returnable` is 1 (-1: not looked at).
+  bool opensOn(int sale, int pos, const char* cure = nullptr, int returnable = -1) {
     ui::testing::TestSession& t = *at(pos).t;
     t.clearMessages();
     TPosInvoice* f = till(pos);
@@ -235,6 +237,12 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
     if (on) {
       EXPECT_EQ(t.messages().size(), 1U) << testing::PrintToString(t.messages());
       EXPECT_NE(at(pos).lastMessage().find("Invoice " + std::to_string(sale) + " "), std::string::npos);
+      if (cure) {
+        EXPECT_NE(at(pos).lastMessage().find(cure), std::string::npos) << at(pos).lastMessage();
+      }
+      if (returnable >= 0) {
+        EXPECT_EQ(f->findComponent("btnReject")->Visible, returnable == 1);
+      }
     }
     dismiss(t);
     closeTill(pos, *f);
@@ -251,7 +259,8 @@ using Settled = SaleDueTest;
 
 // Each way: how the sale is paid and returned, and what every place then reads of it.
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
-  enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, F11, F9, F11AfterReturn };
+  enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, TenderThenGoTo, F11, F9,
+                   F11AfterReturn };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -264,8 +273,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     // Worked out by hand:
     Currency cash_, card_, rejected, due, refund, boxIn;  // boxIn: what the sale's terminal's box gained
     const char* shortText;   // said by the save ("" for nothing)
+    bool linesOpen = false;  // left due with nothing paid or returned: its lines may still be deleted
   } cases[] = {
-      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), ""},
+      {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), "", true},
       {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
        "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
        "Cash Payment [F11])."},
@@ -285,11 +295,18 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       {"short cash typed, then a scan", 1, Pay::TenderThenScan, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
        C("3.35"), C("0"), C("0"),
        "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
-       "taken."},
+       "taken.", true},
       {"whole cash typed, then a scan", 1, Pay::TenderThenScan, "5", "", 0, {}, false, "", C("0"), C("0"), C("0"),
        C("3.35"), C("0"), C("0"),
        "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The line was not "
-       "taken."},
+       "taken.", true},
+      // A tender typed and not saved, then Go to (the button, then an entry of its menu): the
+      // till stays on the sale and saves nothing (a move would have saved the short tender on
+      // the way without a word).
+      {"short cash typed, then Go to", 1, Pay::TenderThenGoTo, "1", "", 0, {}, false, "", C("0"), C("0"), C("0"),
+       C("3.35"), C("0"), C("0"),
+       "A payment is typed for invoice @ and not saved: F12 or Enter saves it, Escape gives it up. The till stays on "
+       "it.", true},
       // Print warns first; pressed again it saves the short tender and says so, printing nothing.
       {"short cash, Print", 1, Pay::TenderPrint, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"),
        C("1"),
@@ -364,6 +381,28 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
         ASSERT_TRUE(t.setText(*f, "xAmount_Cash", c.cash).ok());
         EXPECT_FALSE(at(c.till).addLine(*f, "T01", "1", "1.25"));
         break;
+      case Pay::TenderThenGoTo: {
+        ASSERT_TRUE(t.setText(*f, "xAmount_Cash", c.cash).ok());
+        ASSERT_TRUE(t.click(*f, "btnGoto").ok());
+        if (!t.openDialogs().empty()) {
+          ASSERT_TRUE(t.answerLast(ui::mrOk).ok());
+        }
+        auto* menu = dynamic_cast<ui::PopupMenu*>(f->findComponent("Menu"));
+        ASSERT_NE(menu, nullptr);
+        const ui::MenuItem* byNumber = nullptr;
+        for (const auto& item : menu->items())
+          if (item->Caption.en == "By number") byNumber = item.get();
+        ASSERT_NE(byNumber, nullptr);
+        ASSERT_TRUE(t.event(*f, "Menu", "click", "{\"item\":" + std::to_string(byNumber->id) + "}").ok());
+        // Asked for a number, the sale's own is given.
+        for (ui::Form* ask : t.session().forms())
+          if (ask->name() == "UniFormAskFor" && !ask->closed()) {
+            ASSERT_TRUE(t.setText(*ask, "F1", std::to_string(sale)).ok());
+            ASSERT_TRUE(t.click(*ask, "btnOk").ok());
+            break;
+          }
+        break;
+      }
       case Pay::F11: ASSERT_TRUE(t.key(*f, "G", "F11").ok()); break;
       case Pay::F9: ASSERT_TRUE(t.key(*f, "G", "F9").ok()); break;
     }
@@ -421,7 +460,12 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     const bool owes = c.due > Currency{};
     EXPECT_EQ(listed(sale, c.till), owes);
     EXPECT_EQ(namedAtEndOfDay(sale, c.till), owes);
-    EXPECT_EQ(opensOn(sale, c.till), owes);
+    EXPECT_EQ(opensOn(sale, c.till,
+                      c.linesOpen ? "It is shown so that it is paid (Full Cash Payment [F11]) or its lines deleted;"
+                                  : "It is shown so that the rest is paid (Full Cash Payment [F11]); part of it was "
+                                    "paid or returned, so its lines do not change.",
+                      c.linesOpen ? 0 : 1),
+              owes);
     if (c.till != 1) {
       EXPECT_FALSE(listed(sale, 1)) << "named at its own till only";
     }
@@ -434,6 +478,20 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2);
     booksCheck.Expect();
   }
+  // Terminal 1's end of day names sales left with nothing paid and sales part paid or
+  // returned: the cure it names works for both.
+  ui::testing::TestSession& t = *at(1).t;
+  TPOSBOXCheckOUT* day = nullptr;
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string named = day->UnpaidText();
+  const std::string cure =
+      ". Pay them at the till; the lines of one nothing was paid for or returned from may be deleted instead.";
+  EXPECT_EQ(named.substr(named.size() - std::min(named.size(), cure.size())), cure) << named;
+  at(1).event([&] { day->Close(); });
 }
 
 // Rows an older version wrote read right by the same figure: a return of an unpaid sale
@@ -469,6 +527,22 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     EXPECT_EQ(listed(r.id, 1), r.due > Currency{});
     EXPECT_EQ(namedAtEndOfDay(r.id, 1), r.due > Currency{});
   }
+  // Each of them had goods returned: the end of day asks for what is due, never for their
+  // lines to be deleted, which their returns refuse.
+  {
+    TPOSBOXCheckOUT* day = nullptr;
+    at(1).t->run([&] {
+      OpenPOSBoxCheckOut();
+      day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+    });
+    ASSERT_NE(day, nullptr);
+    const std::string named = day->UnpaidText();
+    EXPECT_NE(named.find(". Pay what is due of them at the till (Full Cash Payment [F11]): part of each was paid or "
+                         "returned, so their lines do not change."),
+              std::string::npos)
+        << named;
+    at(1).event([&] { day->Close(); });
+  }
   // The till opens on the newest still due, naming its due beside its net; F9 takes the 3.35
   // the customer owes by card (the 1.25 handed out stays out of the box). Opened again, the
   // till is on the other, and F11 takes its 3.35 into today's box. Both are settled.
@@ -488,8 +562,17 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
     TPosInvoice* f = till(1);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->CurrentKey().Trans_id, p.id);
-    EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown"), std::string::npos) << at(1).lastMessage();
+    EXPECT_NE(at(1).lastMessage().find("lines 2, net 3.35. It is shown so that the rest is paid (Full Cash Payment "
+                                       "[F11]); part of it was paid or returned, so its lines do not change."),
+              std::string::npos)
+        << at(1).lastMessage();
     dismiss(t);
+    // Its receipt, printed before it is paid (F10 warns, F10 again prints), shows nothing
+    // tendered: the 1.25 handed out is no payment of the customer's.
+    receipts().clear();
+    ASSERT_TRUE(t.key(*f, "G", "F10").ok());
+    ASSERT_TRUE(t.key(*f, "G", "F10").ok());
+    EXPECT_EQ(receipts(), std::vector<std::string>{std::to_string(p.id) + "|0.00|0.00"});
     ASSERT_TRUE(t.key(*f, "G", p.key).ok());
     EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
     EXPECT_NE(f->CurrentKey().Trans_id, p.id) << "paid: the next sale";
@@ -536,31 +619,97 @@ TEST_P(Settled, RowsOfTheOlderVersionReadRight) {
 }
 
 
-// A sale whose lines charge nothing (T01 given at 0) has nothing due: the till reads it
-// settled as the unpaid lists do. F11 takes no money for it; New leaves it without a
-// question, and it is named nowhere.
-TEST_P(Settled, ASaleChargingNothingIsSettled) {
+// A settled sale takes nothing at a payment key, which says why and starts the next sale
+// (the keys did nothing there, and the till stayed on a sale no key could close): a sale
+// whose lines charge nothing (T01 given at 0, still on the till), one its discount of 100 %
+// makes free, one paid, and one returned in full at its own till, each reached again by
+// Prior. A sale charging nothing is read settled as the unpaid lists read it: New leaves
+// it without a question, and it is named nowhere.
+TEST_P(Settled, APaymentKeyOnASettledSaleTakesNothingAndMovesOn) {
+  enum class How { ChargesNothing, FreeByDiscount, Paid, ReturnedInFull };
+  struct Case {
+    const char* name;
+    How how;
+    const char* key;
+    const char* said;  // "@" stands for the sale's number
+  } cases[] = {
+      {"lines at 0, F11", How::ChargesNothing, "F11",
+       "Invoice @ charges nothing, so nothing was taken. The next sale starts."},
+      {"lines at 0, F9", How::ChargesNothing, "F9", "Invoice @ charges nothing, so nothing was taken. The next sale starts."},
+      {"a discount of 100 %, F9", How::FreeByDiscount, "F9",
+       "Invoice @ charges nothing, so nothing was taken. The next sale starts."},
+      {"paid, F11", How::Paid, "F11", "Invoice @ is paid. The next sale starts."},
+      {"paid, returned in full, F9", How::ReturnedInFull, "F9",
+       "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
+  };
   ui::testing::TestSession& t = *at(1).t;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPosInvoice* f = nullptr;
+    int sale = 0;
+    if (c.how == How::ChargesNothing) {
+      f = till(1);
+      ASSERT_NE(f, nullptr);
+      dismiss(t);
+      sale = f->CurrentKey().Trans_id;
+      ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
+      EXPECT_EQ(stored(sale, 1).Net, Currency{});
+    } else {
+      sale = ringUp(1, f);
+      ASSERT_GT(sale, 0);
+      if (c.how == How::FreeByDiscount) {
+        ASSERT_TRUE(t.setText(*f, "xDisc_b", "100").ok()) << at(1).lastMessage();
+        ASSERT_TRUE(t.key(*f, "xDisc_b", "F12").ok()) << at(1).lastMessage();
+      } else {
+        ASSERT_TRUE(t.key(*f, "G", "F11").ok()) << at(1).lastMessage();
+      }
+      ASSERT_NE(f->CurrentKey().Trans_id, sale) << "saved settled, the till went on";
+      if (c.how == How::ReturnedInFull) {
+        EXPECT_EQ(giveBack(1, sale, 1, {1, 2}), C("3.35"));
+      }
+      ASSERT_TRUE(t.click(*f, "btnPrior_db1").ok()) << at(1).lastMessage();
+      ASSERT_EQ(f->CurrentKey().Trans_id, sale);
+    }
+    bool going = true;
+    t.run([&] { going = f->SaleInProgress(); });
+    EXPECT_FALSE(going);
+    EXPECT_FALSE(f->findComponent("Lpaied")->Visible) << "not named \"Not paid\"";
+    const Currency box1 = box(1);
+    const Currency vouchers = money("SELECT COUNT(*) FROM POS_Vouchers");
+    const pos::TSaleMoney was = stored(sale, 1);
+    t.clearMessages();
+    ASSERT_TRUE(t.key(*f, "G", c.key).ok());
+    std::string said = c.said;
+    said.replace(said.find('@'), 1, std::to_string(sale));
+    EXPECT_EQ(at(1).lastMessage(), said);
+    EXPECT_EQ(t.messages().size(), 1U) << testing::PrintToString(t.messages());
+    dismiss(t);
+    EXPECT_NE(f->CurrentKey().Trans_id, sale) << "the next sale";
+    const pos::TSaleMoney now = stored(sale, 1);
+    EXPECT_EQ(now.Cash, was.Cash);
+    EXPECT_EQ(now.Card, was.Card);
+    EXPECT_EQ(box(1), box1) << "nothing taken";
+    EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), vouchers);
+    // The next scan goes into the next sale.
+    ASSERT_TRUE(at(1).addLine(*f, "T02", "1", "2.10")) << at(1).lastMessage();
+    EXPECT_NE(f->CurrentKey().Trans_id, sale);
+    ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+    EXPECT_FALSE(listed(sale, 1));
+    EXPECT_FALSE(namedAtEndOfDay(sale, 1));
+    closeTill(1, *f);
+    EXPECT_FALSE(opensOn(sale, 1));
+    booksCheck.Expect();
+  }
+  // A sale of lines at 0 is left by New without a question.
   TPosInvoice* f = till(1);
   ASSERT_NE(f, nullptr);
   dismiss(t);
   const int sale = f->CurrentKey().Trans_id;
   ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
-  EXPECT_EQ(stored(sale, 1).Net, Currency{});
-  bool going = true;
-  t.run([&] { going = f->SaleInProgress(); });
-  EXPECT_FALSE(going);
-  EXPECT_FALSE(f->findComponent("Lpaied")->Visible) << "not named \"Not paid\"";
-  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
-  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
   ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
   EXPECT_TRUE(t.openDialogs().empty()) << at(1).lastMessage();
   EXPECT_NE(f->CurrentKey().Trans_id, sale) << "the next sale";
-  EXPECT_FALSE(listed(sale, 1));
-  EXPECT_FALSE(namedAtEndOfDay(sale, 1));
-  EXPECT_FALSE(opensOn(sale, 1));
-  EXPECT_EQ(box(1), Currency{});
-  EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers"), Currency{});
+  closeTill(1, *f);
   booksCheck.Expect();
 }
 
@@ -600,7 +749,9 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
 
 
 // More sales left due than a list holds (23, the list naming 20): the end of day and the
-// till's opening name the newest and count the rest, so none goes unnamed.
+// till's opening name the newest and count the rest, so none goes unnamed, and a newer
+// header without lines is neither named nor counted. The cure the end of day names holds for
+// the sales past the list too.
 TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
   for (int id = 1; id <= 23; ++id) {
     seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
@@ -612,6 +763,12 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
                "(1, 7, ?, 1, 1, 'T01', 0, ?, 0, 1, 1, 1, 0, 1, 1.25, 0)",
                {id, yesterday});
   }
+  // A header whose lines are gone (an older version's row) charges nothing whatever its
+  // goods say: it is neither named nor counted.
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 24, ?, 1.25, 1.25, 0, 0, 0, "
+             "0, 0)",
+             {yesterday});
   ui::testing::TestSession& t = *at(1).t;
   TPOSBOXCheckOUT* day = nullptr;
   t.run([&] {
@@ -632,33 +789,90 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
   const std::string said = at(1).lastMessage();
   EXPECT_NE(said.find(" Also not paid at this till: invoice 22 of "), std::string::npos) << said;
   EXPECT_NE(said.find("; and 3 more not paid."), std::string::npos) << said;
+  // Sale 1, past the list, is paid 0.25 by card: its lines are closed, so the end of day's
+  // cure no longer asks for every sale's lines to be deleted.
+  dismiss(t);
+  ASSERT_TRUE(at(1).event([&] { f->GotoNumber(1); }));
+  ASSERT_EQ(f->CurrentKey().Trans_id, 1);
+  ASSERT_TRUE(t.setText(*f, "xAmount_Credit", "0.25").ok());
+  ASSERT_TRUE(t.key(*f, "xAmount_Credit", "F12").ok());
+  EXPECT_EQ(at(1).lastMessage(), "Invoice 1: paid 0.25 of 1.25, due 1.00. The sale stays not paid at this till until "
+                                 "the rest is paid (Full Cash Payment [F11]).");
   closeTill(1, *f);
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string mixed = day->UnpaidText();
+  EXPECT_NE(mixed.find("; and 3 more not paid. Pay them at the till; the lines of one nothing was paid for or returned "
+                       "from may be deleted instead."),
+            std::string::npos)
+      << mixed;
+  at(1).event([&] { day->Close(); });
   booksCheck.Expect();
 }
 
 
 // A sale on its till's screen while another terminal returns all of it: nothing is due any
-// more. F11 then reads the sale as stored, takes no money, says why and goes on to the next
-// sale, where the next scan lands.
-TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWithAtF11) {
+// more, whatever the till read. F11 and F9 then read the sale as stored, take no money, say
+// why and go on to the next sale, where the next scan lands; New and Close leave it without
+// asking (they asked to leave a sale "not paid"), and the till opens on a new sale.
+TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWith) {
+  struct Case {
+    const char* key;  // or the button clicked
+    bool button;
+    const char* said;  // "" for nothing
+  } cases[] = {
+      {"F11", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
+      {"F9", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
+      {"btnAdd_db1", true, ""},
+      {"btnClose", true, ""},
+  };
   ui::testing::TestSession& t = *at(2).t;
-  TPosInvoice* f = nullptr;
-  const int sale = ringUp(2, f);
-  ASSERT_GT(sale, 0);
-  EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
-  t.clearMessages();
-  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
-  EXPECT_EQ(at(2).lastMessage(), "Invoice " + std::to_string(sale) +
-                                     " has nothing left to pay: its returns cover it. The next sale starts.");
-  dismiss(t);
-  EXPECT_NE(f->CurrentKey().Trans_id, sale);
-  ASSERT_TRUE(at(2).addLine(*f, "T02", "1", "2.10")) << at(2).lastMessage();
-  const pos::TSaleMoney m = stored(sale, 2);
-  EXPECT_EQ(m.Cash, Currency{});
-  EXPECT_EQ(m.Returned, C("3.35"));
-  EXPECT_EQ(box(2), Currency{});
-  closeTill(2, *f);
-  booksCheck.Expect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    TPosInvoice* f = nullptr;
+    const int sale = ringUp(2, f);
+    ASSERT_GT(sale, 0);
+    // The next line waits, as after every scan.
+    ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+    ASSERT_EQ(f->Lines().State(), db::DatasetState::Insert);
+    const Currency box2 = box(2);
+    EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
+    t.clearMessages();
+    if (c.button) {
+      ASSERT_TRUE(t.click(*f, c.key).ok());
+    } else {
+      ASSERT_TRUE(t.key(*f, "G", c.key).ok());
+    }
+    EXPECT_TRUE(t.openDialogs().empty() || *c.said) << "no question: " << at(2).lastMessage();
+    std::string said = c.said;
+    if (!said.empty()) said.replace(said.find('@'), 1, std::to_string(sale));
+    EXPECT_EQ(at(2).lastMessage(), said);
+    dismiss(t);
+    if (std::string(c.key) == "btnClose") {
+      TPosInvoice* open = nullptr;
+      t.run([&] { open = OpenDocumentScreen<TPosInvoice>(); });
+      EXPECT_EQ(open, nullptr) << "closed without a question";
+      f = till(2);
+      ASSERT_NE(f, nullptr);
+      EXPECT_TRUE(t.openDialogs().empty()) << at(2).lastMessage();
+    }
+    EXPECT_NE(f->CurrentKey().Trans_id, sale);
+    const pos::TSaleMoney m = stored(sale, 2);
+    EXPECT_EQ(m.Cash, Currency{});
+    EXPECT_EQ(m.Returned, C("3.35"));
+    EXPECT_EQ(box(2), box2);
+    EXPECT_FALSE(listed(sale, 2));
+    // The next scan lands in the next sale, paid and done with.
+    ASSERT_TRUE(at(2).addLine(*f, "T02", "1", "2.10")) << at(2).lastMessage();
+    EXPECT_NE(f->CurrentKey().Trans_id, sale);
+    ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+    EXPECT_EQ(box(2), box2 + C("2.10"));
+    closeTill(2, *f);
+    booksCheck.Expect();
+  }
 }
 
 // A sale on its till's screen while another terminal returns T01 of it: its lines are closed
@@ -702,6 +916,8 @@ TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
   closeTill(2, *f);
   booksCheck.Expect();
 }
+
+
 
 }  // namespace
 

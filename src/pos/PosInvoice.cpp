@@ -584,13 +584,21 @@ void TPosInvoice::PrintButton() {
     afterPaidSave(true);
     return;
   }
+  // Printed as the sale is stored now, as New and Close leave it: a return at another till
+  // may have settled it since the till read it.
+  const bool owedAsShown = SaleInProgress();
+  const bool lineWaiting = Lines().State() == db::DatasetState::Insert && !Lines().Modified();
+  readShownSale();
   if (settledAsStored()) {
     PrintReceipt();
+    // Settled since it was read (its returns cover it): done with, as the payment keys say.
+    if (owedAsShown) saySettledAndMoveOn();
     return;
   }
-  // An unpaid invoice: the first press only warns.
+  // An unpaid invoice: the first press only warns, the next line waiting again.
   if (!warning_) {
     showWarning(true);
+    if (lineWaiting) StartLine();
     return;
   }
   showWarning(false);

@@ -63,7 +63,8 @@ class TPosInvoice : public TDocumentScreen {
   void FullCashPayment();  // [F11]
   void FullCardPayment();  // [F9]
   // [F10]: a paid invoice prints; an unpaid one after a second press, and the till stays on
-  // it: printing never leaves a sale.
+  // it: printing never leaves a sale. The sale is read again first: one its returns at
+  // another till settled since it was shown prints at once and the next sale starts.
   void PrintButton();
   // New: the next sale; from a sale with lines not paid, after a question that names its
   // lines and net (No is the default answer).

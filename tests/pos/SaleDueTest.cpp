@@ -816,18 +816,23 @@ TEST_P(Settled, SalesPastTheListsLimitAreCounted) {
 
 // A sale on its till's screen while another terminal returns all of it: nothing is due any
 // more, whatever the till read. F11 and F9 then read the sale as stored, take no money, say
-// why and go on to the next sale, where the next scan lands; New and Close leave it without
-// asking (they asked to leave a sale "not paid"), and the till opens on a new sale.
+// why and go on to the next sale, where the next scan lands; Print (F10 or its button) does
+// the same after printing its receipt at the first press, with no warning of a sale not paid;
+// New and Close leave it without asking (they asked to leave a sale "not paid"), and the till
+// opens on a new sale.
 TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWith) {
   struct Case {
     const char* key;  // or the button clicked
     bool button;
     const char* said;  // "" for nothing
+    bool prints;       // its receipt, at the first press
   } cases[] = {
-      {"F11", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
-      {"F9", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts."},
-      {"btnAdd_db1", true, ""},
-      {"btnClose", true, ""},
+      {"F11", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts.", false},
+      {"F9", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts.", false},
+      {"F10", false, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts.", true},
+      {"btnPrint", true, "Invoice @ has nothing left to pay: its returns cover it. The next sale starts.", true},
+      {"btnAdd_db1", true, "", false},
+      {"btnClose", true, "", false},
   };
   ui::testing::TestSession& t = *at(2).t;
   for (const Case& c : cases) {
@@ -841,6 +846,7 @@ TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWith) {
     const Currency box2 = box(2);
     EXPECT_EQ(giveBack(1, sale, 2, {1, 2}), Currency{});
     t.clearMessages();
+    receipts().clear();
     if (c.button) {
       ASSERT_TRUE(t.click(*f, c.key).ok());
     } else {
@@ -850,6 +856,12 @@ TEST_P(Settled, ASaleReturnedElsewhereWhileShownIsDoneWith) {
     std::string said = c.said;
     if (!said.empty()) said.replace(said.find('@'), 1, std::to_string(sale));
     EXPECT_EQ(at(2).lastMessage(), said);
+    if (c.prints) {
+      EXPECT_FALSE(f->WarningShown()) << "printed at the first press, without a warning";
+    }
+    // Nothing of the customer's money is held for it: nothing tendered, no change.
+    EXPECT_EQ(receipts(), c.prints ? std::vector<std::string>{std::to_string(sale) + "|0.00|0.00"}
+                                   : std::vector<std::string>{});
     dismiss(t);
     if (std::string(c.key) == "btnClose") {
       TPosInvoice* open = nullptr;

@@ -126,10 +126,10 @@ TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
       one->t->answerLast(ui::mrYes);
       EXPECT_EQ(one->lastMessage(),
                 arabic ? "المكونات التي أعادها هذا المرتجع من الصنف (GAUZ - شاش طبي) دخلت تشغيلته 3 (تنتهي صلاحيتها "
-                         "2027-12-31)، وفيها الآن 0 قطعة: بيعت أو نُقلت منها بعد ذلك، فلا يمكن إلغاء المرتجع."
+                         "2027-12-31)، وفيها الآن 0 قطعة: بيعت أو نُقلت منها بعد ذلك، فلا يمكن للمرتجع أن يعيدها."
                        : "The parts this return brought back of item (GAUZ - Gauze pad) went into its batch 3 "
                          "(expiring 31-12-2027), which now holds 0 Piece: they have been sold or moved since, so the "
-                         "return cannot be cancelled.");
+                         "return cannot give them back.");
       closeAndSayNo(*f);
     }
     one->module->RTL = false;

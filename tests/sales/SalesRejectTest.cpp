@@ -8,6 +8,7 @@
 #include "support/ExpectBooksBalance.h"
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -696,9 +697,10 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
 }
 
 // Goods a return brought back and sold again on a later invoice cannot go out again by the
-// return's cancel: it is refused naming the batch they came back to and the 0 it holds,
-// though the store holds 46 pieces of A without a batch, and nothing of it stays. Once the
-// later invoice is cancelled, the return's cancel goes through. Batch 7 of A (expiring
+// return's cancel nor by its line's delete: each is refused in the line's words, naming the
+// batch they came back to and the 0 it holds, though the store holds 46 pieces of A without a
+// batch, and nothing of it stays. Once the later invoice is cancelled, the return's cancel
+// goes through. Batch 7 of A (expiring
 // 2027-12-31) holds 5 pieces, batch 8 (expiring 2027-11-30) 5; P, a pair of 2 A, sells at 25.
 //   a plain line: 5 pieces of batch 7 sold (5 out); 2 returned into batch 7 (7 in); 2 of
 //     batch 7 sold again (7 out): batch 7 holds 0.
@@ -760,9 +762,9 @@ TEST_P(SalesReject, ACancelOfGoodsSoldAgainNamesTheBatchTheyCameBackTo) {
       {"a kit's part", "P", "2", "1", "2", "25", 0, 8, 20271130, {C("7"), C("7"), C("0")}, {C("100"), C("55"), C("0")},
        {C("7"), C("4"), C("0")}, {C("5"), C("4"), C("0")},
        "The parts this return brought back of item (A - Aspirin) went into its batch 8 (expiring 30-11-2027), which "
-       "now holds 0 Piece: they have been sold or moved since, so the return cannot be cancelled.",
+       "now holds 0 Piece: they have been sold or moved since, so the return cannot give them back.",
        "المكونات التي أعادها هذا المرتجع من الصنف (A - صنف A) دخلت تشغيلته 8 (تنتهي صلاحيتها 2027-11-30)، وفيها "
-       "الآن 0 حبة: بيعت أو نُقلت منها بعد ذلك، فلا يمكن إلغاء المرتجع."},
+       "الآن 0 حبة: بيعت أو نُقلت منها بعد ذلك، فلا يمكن للمرتجع أن يعيدها."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -779,16 +781,33 @@ TEST_P(SalesReject, ACancelOfGoodsSoldAgainNamesTheBatchTheyCameBackTo) {
     EXPECT_EQ(seed->row(1, "A", c.backTo, c.backExp), c.soldAgain);
     EXPECT_EQ(seed->row(1, "A", 0, 0), c.undatedSoldAgain);
     booksCheck.Expect();
+    // The return's cancel and its line's delete (Ctrl+Del, the lines toolbar's Delete) are
+    // refused in the same words, the line's own, and nothing changes.
+    const struct Way {
+      const char* name;
+      std::function<void()> press;
+    } ways[] = {
+        {"cancel", [&] { one->event([&] { f->DeleteDocument(); }); }},
+        {"Ctrl+Del", [&] { one->t->key(*f, "G", "Delete", false, true); }},
+        {"Delete line", [&] { one->t->click(*f, "btnDel_db2"); }},
+    };
     const std::string before = tables();
-    for (const bool arabic : {false, true}) {
-      SCOPED_TRACE(arabic ? "Arabic" : "English");
-      one->module->RTL = arabic;
-      one->t->session().setRtl(arabic);
-      one->event([&] { f->DeleteDocument(); });
-      one->t->answerLast(ui::mrYes);
-      EXPECT_EQ(one->lastMessage(), arabic ? c.arabic : c.english);
-      EXPECT_EQ(tables(), before);
-    }
+    for (const Way& way : ways)
+      for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(std::string(way.name) + (arabic ? ", Arabic" : ", English"));
+        one->module->RTL = arabic;
+        one->t->session().setRtl(arabic);
+        one->t->clearMessages();
+        ASSERT_EQ(f->Lines().FieldByName("Item_id").AsString(), c.item);
+        way.press();
+        // The toolbar and the cancel ask first ("This record will be deleted"): Yes.
+        if (const auto asked = one->t->openDialogs(); !asked.empty() && asked.back().kind == "confirm") {
+          one->t->answerLast(ui::mrYes);
+        }
+        EXPECT_EQ(one->lastMessage(), arabic ? c.arabic : c.english);
+        EXPECT_EQ(tables(), before);
+        while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+      }
     one->module->RTL = false;
     one->t->session().setRtl(false);
     one->event([&] { f->Close(); });

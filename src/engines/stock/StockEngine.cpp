@@ -131,9 +131,9 @@ std::string ReturnedBatch(int batch, int exp) {
 std::string TStockText::ReturnedPartsGone(TTStock& e, const std::string& part, int batch, int exp, Currency held) {
   const std::string t =
       Pick("المكونات التي أعادها هذا المرتجع من الصنف (@1 - @2) دخلت تشغيلته @3، وفيها الآن @4 @5: بيعت أو نُقلت "
-           "منها بعد ذلك، فلا يمكن إلغاء المرتجع.",
+           "منها بعد ذلك، فلا يمكن للمرتجع أن يعيدها.",
            "The parts this return brought back of item (@1 - @2) went into its batch @3, which now holds @4 @5: "
-           "they have been sold or moved since, so the return cannot be cancelled.");
+           "they have been sold or moved since, so the return cannot give them back.");
   return Tidy(
       Fill(t, {part, stockdb::ItemName(e.Db(), part), ReturnedBatch(batch, exp), held.toString(), BaseUnitName(e, part)}));
 }

@@ -68,9 +68,9 @@ struct TStockText {
   // what the store holds of it (base units).
   static std::string KitPartShort(TTStock& e, const std::string& kit, const std::string& part, Currency need,
                                   Currency held);
-  // A return's cancel that would take its kit's parts back out of the batch they came back
-  // to, which no longer holds them (sold or moved since): the part, that batch and what it
-  // holds (base units).
+  // A return's cancel or line delete that would take its kit's parts back out of the batch
+  // they came back to, which no longer holds them (sold or moved since): the part, that batch
+  // and what it holds (base units). Its words fit both, as a plain line's do.
   static std::string ReturnedPartsGone(TTStock& e, const std::string& part, int batch, int exp, Currency held);
   // The same for a return's line of a plain item: the goods it brought back.
   static std::string ReturnedGoodsGone(TTStock& e, const std::string& item, int batch, int exp, Currency held);

@@ -156,20 +156,16 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   // A tender typed and not saved keeps the till on its sale: a move to another sale would
   // save it on the way without a word (a short one leaving the sale due unsaid). Go to and
   // each of its entries refuse it; the other moves are closed while the header is typed in.
-  if (auto* go = dynamic_cast<ui::Button*>(findComponent("btnGoto"))) {
-    go->OnClick = [this, popup = go->OnClick] {
+  const auto stayWhileTenderTyped = [this](std::function<void()> move) {
+    return [this, move = std::move(move)] {
       refuseWhileTenderTyped({"تبقى شاشة البيع على الفاتورة.", "The till stays on it."});
-      if (popup) popup();
+      if (move) move();
     };
-  }
+  };
+  if (auto* go = dynamic_cast<ui::Button*>(findComponent("btnGoto"))) go->OnClick = stayWhileTenderTyped(go->OnClick);
   if (auto* menu = dynamic_cast<ui::PopupMenu*>(findComponent("Menu"))) {
-    for (const auto& item : menu->items()) {
-      if (!item->OnClick) continue;
-      item->OnClick = [this, entry = item->OnClick] {
-        refuseWhileTenderTyped({"تبقى شاشة البيع على الفاتورة.", "The till stays on it."});
-        entry();
-      };
-    }
+    for (const auto& item : menu->items())
+      if (item->OnClick) item->OnClick = stayWhileTenderTyped(item->OnClick);
   }
   // A till sale is dated by the day it is sold on: its date is shown, never typed or picked.
   if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date"))) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -90,25 +92,35 @@ std::string BadValue(const std::string& element, const std::string& column, cons
 
 namespace {
 
+struct PartName {
+  const char* part;
+  const char *arabic, *english;
+};
+
+// A package's own change lists, in the user's words wherever a refusal names them.
+constexpr PartName kChangeLists[] = {{"Item_Log_Changes_Export", "تعديلات الأصناف", "item changes"},
+                                     {"Item_Stock_Log_Changes_Export", "تعديلات الأرصدة", "stock changes"}};
+
+// The words of `part` among the change lists and `names`, else of the table's title the
+// schema gives it.
+std::optional<TTextPair> NamedPart(const std::string& part, std::span<const PartName> names = {}) {
+  for (const PartName& w : kChangeLists)
+    if (db::SameName(w.part, part)) return TTextPair{w.arabic, w.english};
+  for (const PartName& w : names)
+    if (db::SameName(w.part, part)) return TTextPair{w.arabic, w.english};
+  if (const std::optional<schema::TableTitle> title = schema::TitleOf(part)) return TTextPair{title->arabic, title->english};
+  return std::nullopt;
+}
+
 // A part of a package as its reader names it: a package's own element in the words below,
 // a table under the title the schema gives it, else its name as the package spells it.
 TTextPair PartWords(const std::string& part) {
-  struct Words {
-    const char* part;
-    const char *arabic, *english;
-  };
-  static const Words words[] = {{"Item_Log_Changes_Export", "تعديلات الأصناف", "item changes"},
-                                {"Item_Stock_Log_Changes_Export", "تعديلات الأرصدة", "stock changes"},
-                                {"Items_Log", "السجلات المحذوفة", "deleted records"},
-                                {"ItemTransfer", "السندات", "vouchers"},
-                                {"Transfer", "السند", "voucher"},
-                                {"LackingRequest", "طلب النواقص", "lacking request"},
-                                {"ItemLacking", "رأس طلب النواقص", "lacking request header"}};
-  TTextPair said{part, part};
-  const std::optional<schema::TableTitle> title = schema::TitleOf(part);
-  if (title) said = {title->arabic, title->english};
-  for (const Words& w : words)
-    if (db::SameName(w.part, part)) said = {w.arabic, w.english};
+  static constexpr PartName words[] = {{"Items_Log", "السجلات المحذوفة", "deleted records"},
+                                       {"ItemTransfer", "السندات", "vouchers"},
+                                       {"Transfer", "السند", "voucher"},
+                                       {"LackingRequest", "طلب النواقص", "lacking request"},
+                                       {"ItemLacking", "رأس طلب النواقص", "lacking request header"}};
+  TTextPair said = NamedPart(part, words).value_or(TTextPair{part, part});
   // It begins the refusal.
   if (!said.english.empty())
     said.english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said.english[0])));
@@ -440,20 +452,7 @@ std::string DatabaseRefused(const std::string& table, bool partWay) {
   if (table.empty())
     return LangText("لم تقبل قاعدة البيانات الحزمة" + end.arabic, "The database did not take the package" + end.english);
   // The part of the package in the user's words: its kind, or its table's title.
-  struct Words {
-    const char* part;
-    const char *arabic, *english;
-  };
-  static const Words words[] = {{"Item_Log_Changes_Export", "تعديلات الأصناف", "item changes"},
-                                {"Item_Stock_Log_Changes_Export", "تعديلات الأرصدة", "stock changes"},
-                                {"LUnit", "الوحدات", "units"},
-                                {"IGroups", "مجموعات الأصناف", "item groups"},
-                                {"Items_Barcode", "باركود الأصناف", "item barcodes"},
-                                {"Stores", "المستودعات", "stores"}};
-  TTextPair what{"«" + Quote(table) + "»", "'" + Quote(table) + "'"};
-  if (const std::optional<schema::TableTitle> title = schema::TitleOf(table)) what = {title->arabic, title->english};
-  for (const Words& w : words)
-    if (db::SameName(w.part, table)) what = {w.arabic, w.english};
+  const TTextPair what = NamedPart(table).value_or(TTextPair{"«" + Quote(table) + "»", "'" + Quote(table) + "'"});
   return LangText("لم تقبل قاعدة البيانات بيانات " + what.arabic + " في الحزمة" + end.arabic,
                   "The database did not take the " + what.english + " data of the package" + end.english);
 }

@@ -227,7 +227,12 @@ test('the prompt and the calendar take the keyboard, keep Tab, answer Enter and 
 // while it does. Mended to 10 %, F9 pays 27.00 by card.
 test('150 typed into Discount % is refused at the box and F9 then stores no sale', async () => {
   // From the paid sale in sight, New starts the next one, the keyboard in its item cell.
+  // New reads the sale in sight again before it starts the next one: the focus may already
+  // stand in the item cell, so the next number is waited for, not read at once.
   await till('btnAdd_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2',
+    null, { timeout: patient(5000) });
   await focusIs('PosInvoice', 'G', 'Item_id');
   const sale = await invoiceNo();
   assert.equal(sale, '2');

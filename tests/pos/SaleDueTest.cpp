@@ -3,9 +3,11 @@
 // the Save button, Enter or Print, a whole tender by Enter or Print, a tender typed and a scan
 // or a Go to before it is saved, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
-// sale paid after its return, a sale paid on a later day, rows an older version wrote), each
-// read at the till's opening, the end of day, the unpaid list, the return and the books (box,
-// cash vouchers by date), with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
+// sale paid after its return, a sale paid on a later day, a return's line deleted or the
+// return cancelled, returns taken by F4 and saved by F12 or the lines' Save button, two
+// returns of one sale at once, rows an older version wrote), each read at the till's opening,
+// the end of day, the unpaid list, the return and the books (box, cash vouchers by date),
+// with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "DocumentSession.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
+#include "frame/dialogs/InvoicePickers.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
@@ -152,14 +155,46 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
   // `extra`: an extra cost typed on the return once its lines are in ("" for none).
   Currency giveBack(int pos, int sale, int saleTerminal, const std::vector<int>& rows, const char* extra = "") {
     DocSession& d = at(pos);
+    TPOSReject* r = openReturn(pos, sale, saleTerminal);
+    if (!r) return {};
+    const Currency back = returnRows(pos, *r, rows, extra);
+    d.event([&] { r->Close(); });
+    return back;
+  }
+  TPOSReject* openReturn(int pos, int sale, int saleTerminal) {
     TPOSReject* r = nullptr;
-    d.t->run([&] {
+    at(pos).t->run([&] {
       ShowPOSReject(sale, 1, saleTerminal);
       r = OpenDocumentScreen<TPOSReject>();
     });
     EXPECT_NE(r, nullptr);
-    if (!r) return {};
+    return r;
+  }
+  // How a return's line is taken and saved: in one event, or as the cashier does it: F4
+  // opens the sold lines, the row is picked, its quantity typed, and F12 or the Save button
+  // saves it (the Save button of the lines).
+  enum class ReturnBy { Direct, F12, SaveButton };
+  // Takes back the rows on the open return `r` at `pos`; the return's cash back.
+  Currency returnRows(int pos, TPOSReject& rs, const std::vector<int>& rows, const char* extra = "",
+                      ReturnBy by = ReturnBy::Direct) {
+    DocSession& d = at(pos);
+    TPOSReject* r = &rs;
     for (int row : rows) {
+      if (by != ReturnBy::Direct) {
+        ui::testing::TestSession& t = *d.t;
+        const std::size_t shown = t.messages().size();
+        EXPECT_TRUE(t.key(*r, "G", "F4").ok());
+        EXPECT_TRUE(PickRow<TSalesSelectPOSItem>(d, row)) << "F4 opens the sold lines";
+        const std::string at = std::to_string(r->Lines().RecNo() - 1);
+        EXPECT_TRUE(t.event(*r, "G", "gridedit", R"({"row":)" + at + R"(,"field":"Qty","value":"1"})").ok());
+        if (by == ReturnBy::F12) {
+          EXPECT_TRUE(t.key(*r, "G", "F12").ok());
+        } else {
+          EXPECT_TRUE(t.click(*r, "btnSave_db2").ok());
+        }
+        EXPECT_EQ(t.messages().size(), shown) << d.lastMessage();
+        continue;
+      }
       const std::size_t shown = d.t->messages().size();
       d.event([&] {
         r->Lines().Append();
@@ -173,9 +208,7 @@ class SaleDueTest : public testing::TestWithParam<db::Kind> {
       EXPECT_TRUE(d.t->setText(*r, "xExtra_cost", extra).ok()) << d.lastMessage();
       EXPECT_TRUE(d.event([&] { r->Header().Post(); })) << d.lastMessage();
     }
-    const Currency back = FieldMoney(r->Header().FieldByName("Amount_Cash"));
-    d.event([&] { r->Close(); });
-    return back;
+    return FieldMoney(r->Header().FieldByName("Amount_Cash"));
   }
 
   Currency money(const std::string& sql, const db::Params& p = {}) {
@@ -261,6 +294,8 @@ using Settled = SaleDueTest;
 TEST_P(Settled, EveryPlaceReadsTheSameDue) {
   enum class Pay { None, Tender, TenderSave, TenderEnter, TenderPrint, TenderThenScan, TenderThenGoTo, F11, F9,
                    F11AfterReturn };
+  // What becomes of the return once saved: kept, its first line (T01) deleted, or cancelled.
+  enum class Undo { None, FirstLine, Cancel };
   struct Case {
     const char* name;
     int till;                // the terminal the sale is rung up at
@@ -274,6 +309,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     Currency cash_, card_, rejected, due, refund, boxIn;  // boxIn: what the sale's terminal's box gained
     const char* shortText;   // said by the save ("" for nothing)
     bool linesOpen = false;  // left due with nothing paid or returned: its lines may still be deleted
+    Undo undo = Undo::None;
+    Currency kept{};         // with an undo: what stays out of the returning box of the refund
+    ReturnBy by = ReturnBy::Direct;
   } cases[] = {
       {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), "", true},
       {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
@@ -356,6 +394,36 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
        "Cash Payment [F11])."},
       {"paid, returned in full with an extra cost", 1, Pay::F11, "", "", 1, {1, 2}, false, "1", C("-1"), C("0"),
        C("4.35"), C("0"), C("4.35"), C("-1"), ""},
+      // A return of a refund paid out of a card sale pays cash from the returning box, as
+      // every refund does (the return names no card): what the card paid covers it.
+      {"card, returned in full at another terminal", 2, Pay::F9, "", "", 1, {1, 2}, false, "", C("-3.35"), C("3.35"),
+       C("3.35"), C("0"), C("3.35"), C("0"), ""},
+      // Paid today for yesterday's sale and returned today: the refund leaves today's box.
+      {"unpaid yesterday, paid today, returned in part", 1, Pay::None, "", "", 1, {1}, true, "", C("2.10"), C("0"),
+       C("1.25"), C("0"), C("1.25"), C("2.10"), ""},
+      // A line of the return deleted: T02's 2.10 is credited alone. Against 2.35 due it pays
+      // nothing back, so the 1.00 handed out comes back into the box, and 0.25 is due again.
+      {"short, returned in full, a line of the return deleted", 1, Pay::Tender, "1", "", 1, {1, 2}, false, "", C("1"),
+       C("0"), C("2.10"), C("0.25"), C("1"), C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11]).", false, Undo::FirstLine, C("0")},
+      {"short, returned in full, the return cancelled", 1, Pay::Tender, "1", "", 1, {1, 2}, false, "", C("1"), C("0"),
+       C("0"), C("2.35"), C("1"), C("1"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11]).", false, Undo::Cancel, C("0")},
+      {"unpaid, returned in full, the return cancelled", 1, Pay::None, "", "", 1, {1, 2}, false, "", C("0"), C("0"),
+       C("0"), C("3.35"), C("0"), C("0"), "", true, Undo::Cancel, C("0")},
+      // Paid at terminal 2 and returned at terminal 1, where a line of the return is deleted:
+      // 2.10 of the 3.35 handed out stays out of terminal 1's box.
+      {"paid, returned at another terminal, a line of the return deleted", 2, Pay::F11, "", "", 1, {1, 2}, false, "",
+       C("1.25"), C("0"), C("2.10"), C("0"), C("3.35"), C("3.35"), "", false, Undo::FirstLine, C("2.10")},
+      // The return's lines taken by F4 and saved by F12, or by the Save button.
+      {"short, returned in full by F4 and F12", 1, Pay::Tender, "1", "", 1, {1, 2}, false, "", C("0"), C("0"), C("3.35"),
+       C("0"), C("1"), C("0"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::F12},
+      {"paid, returned in part at another terminal by the Save button", 2, Pay::F11, "", "", 1, {2}, false, "",
+       C("1.25"), C("0"), C("2.10"), C("0"), C("2.10"), C("3.35"), "", false, Undo::None, {}, ReturnBy::SaveButton},
   };
   // The receipts printed, by hand: the sale, what was tendered and the change handed back.
   const std::map<std::string, std::string> printedReceipts = {{"change given, Print", "@|5.00|1.65"}};
@@ -436,7 +504,26 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       EXPECT_EQ(cashOfDay(c.till, yesterday), Currency{}) << "yesterday's box never held it";
     }
     Currency refund;
-    if (c.returnAt) refund = giveBack(c.returnAt, sale, c.till, c.returned, c.returnExtra);
+    if (c.returnAt) {
+      DocSession& d = at(c.returnAt);
+      TPOSReject* r = openReturn(c.returnAt, sale, c.till);
+      ASSERT_NE(r, nullptr);
+      refund = returnRows(c.returnAt, *r, c.returned, c.returnExtra, c.by);
+      if (c.undo != Undo::None) {
+        d.t->clearMessages();
+        if (c.undo == Undo::FirstLine) {
+          d.event([&] { r->Lines().First(); });
+          d.event([&] { r->DeleteLine(); });
+        } else {
+          d.event([&] { r->DeleteDocument(); });
+        }
+        ASSERT_EQ(d.t->messages().size(), 1U) << "asked first";
+        ASSERT_TRUE(d.t->answerLast(ui::mrYes).ok()) << d.lastMessage();
+        EXPECT_EQ(d.t->messages().size(), 1U) << "nothing said past the question: "
+                                              << testing::PrintToString(d.t->messages());
+      }
+      d.event([&] { r->Close(); });
+    }
     EXPECT_EQ(refund, c.refund);
     if (c.pay == Pay::F11AfterReturn) {
       // The till opens on it with what is left due, and F11 takes that.
@@ -473,7 +560,8 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     auto before = [&](int pos) { return pos == 1 ? box1 : box2; };
     const int other = c.till == 1 ? 2 : 1;
     EXPECT_EQ(box(c.till) - before(c.till), c.boxIn);
-    EXPECT_EQ(box(other) - before(other), c.returnAt == other ? -c.refund : Currency{});
+    EXPECT_EQ(box(other) - before(other),
+              c.returnAt == other ? -(c.undo == Undo::None ? c.refund : c.kept) : Currency{});
     EXPECT_EQ(box(1) - box1, cashOfDay(1, today) - today1) << "money is booked on the day it enters the box";
     EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2);
     booksCheck.Expect();
@@ -748,6 +836,44 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
 }
 
 
+// Two returns of one sale short paid (1.00 of 3.35) saved at once at two terminals, T01 at
+// terminal 1 and T02 at terminal 2: whichever saves second sees the first's credit, so the
+// two credits pay off the 2.35 due and only the 1.00 paid comes back, once (each return read
+// alone would take it as still due and give nothing back, leaving the sale 1.00 over).
+TEST_P(Settled, TwoReturnsOfOneSaleAtOnceSeeEachOther) {
+  // Terminal 2's box holds a paid sale's 3.35, so either terminal can pay the 1.00 back.
+  TPosInvoice* f = nullptr;
+  ASSERT_GT(ringUp(2, f), 0);
+  ASSERT_TRUE(at(2).t->key(*f, "G", "F11").ok());
+  closeTill(2, *f);
+  const int sale = ringUp(1, f);
+  ASSERT_GT(sale, 0);
+  tender(1, *f, "1", "");
+  dismiss(*at(1).t);
+  closeTill(1, *f);
+  const Currency boxes = box(1) + box(2);
+  ASSERT_EQ(boxes, C("4.35"));
+  TPOSReject* one = openReturn(1, sale, 1);
+  TPOSReject* two = openReturn(2, sale, 1);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  Currency back1, back2;
+  std::thread a([&] { back1 = returnRows(1, *one, {1}); });
+  std::thread b([&] { back2 = returnRows(2, *two, {2}); });
+  a.join();
+  b.join();
+  EXPECT_EQ(back1 + back2, C("1"));
+  const pos::TSaleMoney m = stored(sale, 1);
+  EXPECT_EQ(m.Cash, Currency{});
+  EXPECT_EQ(m.Returned, C("3.35"));
+  EXPECT_EQ(pos::SaleDue(m), Currency{});
+  EXPECT_EQ(box(1) + box(2), boxes - C("1"));
+  EXPECT_FALSE(listed(sale, 1));
+  at(1).event([&] { one->Close(); });
+  at(2).event([&] { two->Close(); });
+  booksCheck.Expect();
+}
+
 // More sales left due than a list holds (23, the list naming 20): the end of day and the
 // till's opening name the newest and count the rest, so none goes unnamed, and a newer
 // header without lines is neither named nor counted. The cure the end of day names holds for
@@ -932,6 +1058,7 @@ TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
 
 
 }  // namespace
+
 
 INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),
                          [](const auto& info) { return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres"; });

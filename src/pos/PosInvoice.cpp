@@ -554,8 +554,10 @@ void TPosInvoice::fullPayment(const char* field) {
   const Currency need = m.Net - m.Returned - (byCash ? m.Card : m.Cash);
   const Currency now = FieldMoney(h.FieldByName(field));
   // Nothing left to pay this way; but cash below 0 (what an older version's return paid out
-  // of a sale not paid) comes up to what is needed even when that is 0: it is still owed.
-  if ((need <= Currency{} && now >= need) || !pos::SaleOwes(pos::SaleMoneyOf(h, true))) {
+  // of a sale not paid) comes up to what is needed even when that is 0: it is still owed. A
+  // sale owing nothing as stored may owe what is typed now (an extra cost on lines that
+  // charge nothing): that is paid too.
+  if ((need <= Currency{} && now >= need) || (!pos::SaleOwes(pos::SaleMoneyOf(h, true)) && !pos::SaleOwes(m))) {
     const TDocumentKey key = CurrentKey();
     SaveInvoice();
     // What was typed over a sale that charges nothing is saved, and the till goes on.

@@ -12,9 +12,11 @@ Currency SaleDueShown(const TSaleMoney& m) {
   return due > Currency{} ? due : Currency{};
 }
 
-bool SalePaid(const TSaleMoney& m) { return !m.Goods.isZero() && SaleDue(m) <= Currency{}; }
+bool SaleCharges(const TSaleMoney& m) { return !m.Goods.isZero() || !m.Net.isZero(); }
 
-bool SaleOwes(const TSaleMoney& m) { return !m.Goods.isZero() && SaleDue(m) > Currency{}; }
+bool SalePaid(const TSaleMoney& m) { return SaleCharges(m) && SaleDue(m) <= Currency{}; }
+
+bool SaleOwes(const TSaleMoney& m) { return SaleCharges(m) && SaleDue(m) > Currency{}; }
 
 bool SaleLinesClosed(const TSaleMoney& m) { return SalePaid(m) || !m.Returned.isZero() || !SalePaidHeld(m).isZero(); }
 
@@ -49,7 +51,7 @@ std::string SaleDueSql(const std::string& table) {
 
 std::string SaleOwesSql(const std::string& table) {
   const std::string t = table.empty() ? "" : table + ".";
-  return t + "Items_cost <> 0 AND " + SaleDueSql(table) + " > 0";
+  return "(" + t + "Items_cost <> 0 OR " + t + "Net_cost <> 0) AND " + SaleDueSql(table) + " > 0";
 }
 
 std::string OwedSaleLinesClosedSql(const std::string& table) {

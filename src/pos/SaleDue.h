@@ -19,7 +19,7 @@ namespace pos {
 
 // A till sale's money as its header holds it.
 struct TSaleMoney {
-  Currency Goods;     // Items_cost: 0 while the sale has no goods
+  Currency Goods;     // Items_cost: 0 while the sale has no goods (or its lines charge nothing)
   Currency Net;       // Net_cost
   Currency Cash;      // Amount_Cash: cash kept (change given back is not in it; refunds are taken out)
   Currency Card;      // Amount_Credit
@@ -30,9 +30,13 @@ struct TSaleMoney {
 Currency SaleDue(const TSaleMoney& m);
 // The due, never below 0: what the screen asks the customer for.
 Currency SaleDueShown(const TSaleMoney& m);
-// Goods sold and nothing left to pay.
+// Whether the sale charges anything: goods, or a net of its own (an extra cost on lines
+// that charge nothing). A sale charging nothing is neither paid nor owing.
+bool SaleCharges(const TSaleMoney& m);
+// Charges something and nothing is left to pay.
 bool SalePaid(const TSaleMoney& m);
-// Goods sold and something left to pay: such a sale is named at its till until it is paid.
+// Charges something and something is left to pay: such a sale is named at its till until it
+// is paid.
 bool SaleOwes(const TSaleMoney& m);
 // Paid, or something paid for it or taken back from it: its lines stay as they were paid and
 // credited, and what is left of it is paying its due (deleting its lines is no cure).

@@ -1060,6 +1060,68 @@ TEST_P(Settled, ASaleReturnedInPartElsewhereWhileShownTakesNoMoreLines) {
 }  // namespace
 
 
+// A sale whose lines charge nothing but which carries an extra cost (a delivery at 2.00 for
+// T01 given away) charges its extra cost: it is due until paid, named at its till's opening,
+// its end of day and its list, and F11 takes the 2.00 into today's box (the till said it
+// charged nothing and took nothing, and named it nowhere).
+TEST_P(Settled, ASaleChargingOnlyItsExtraCostIsDueUntilPaid) {
+  ui::testing::TestSession& t = *at(1).t;
+  TPosInvoice* f = till(1);
+  ASSERT_NE(f, nullptr);
+  dismiss(t);
+  const int sale = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
+  ASSERT_TRUE(t.setText(*f, "xExtra_cost", "2").ok());
+  ASSERT_TRUE(t.key(*f, "xExtra_cost", "F12").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  const pos::TSaleMoney m = stored(sale, 1);
+  EXPECT_EQ(m.Goods, Currency{});
+  EXPECT_EQ(m.Net, C("2"));
+  EXPECT_EQ(pos::SaleDue(m), C("2"));
+  EXPECT_FALSE(pos::SalePaid(m));
+  bool going = false;
+  t.run([&] { going = f->SaleInProgress(); });
+  EXPECT_TRUE(going) << "New and Close ask before leaving it";
+  EXPECT_TRUE(f->findComponent("Lpaied")->Visible) << "named \"Not paid\"";
+  closeTill(1, *f);
+  EXPECT_TRUE(listed(sale, 1));
+  EXPECT_TRUE(namedAtEndOfDay(sale, 1));
+  EXPECT_TRUE(opensOn(sale, 1, "It is shown so that it is paid (Full Cash Payment [F11]) or its lines deleted;", 0));
+  // Opened on it again, F11 takes the 2.00.
+  const Currency box1 = box(1), today1 = cashOfDay(1, today);
+  f = till(1);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->CurrentKey().Trans_id, sale);
+  dismiss(t);
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  EXPECT_NE(f->CurrentKey().Trans_id, sale) << "paid: the next sale";
+  EXPECT_EQ(box(1) - box1, C("2"));
+  EXPECT_EQ(cashOfDay(1, today) - today1, C("2"));
+  const pos::TSaleMoney paid = stored(sale, 1);
+  EXPECT_EQ(paid.Cash, C("2"));
+  EXPECT_TRUE(pos::SalePaid(paid));
+  EXPECT_FALSE(listed(sale, 1));
+  EXPECT_FALSE(namedAtEndOfDay(sale, 1));
+  // An extra cost typed on a sale of lines at 0 and F11 pressed at once: the 1.50 is saved
+  // and taken in one press.
+  const int next = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(at(1).addLine(*f, "T01", "1", "0")) << at(1).lastMessage();
+  ASSERT_TRUE(t.setText(*f, "xExtra_cost", "1.5").ok());
+  ASSERT_TRUE(t.key(*f, "xExtra_cost", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << at(1).lastMessage();
+  EXPECT_NE(f->CurrentKey().Trans_id, next) << "paid: the next sale";
+  const pos::TSaleMoney quick = stored(next, 1);
+  EXPECT_EQ(quick.Net, C("1.5"));
+  EXPECT_EQ(quick.Cash, C("1.5"));
+  EXPECT_EQ(box(1) - box1, C("3.5"));
+  EXPECT_EQ(cashOfDay(1, today) - today1, C("3.5"));
+  EXPECT_FALSE(listed(next, 1));
+  closeTill(1, *f);
+  EXPECT_FALSE(opensOn(sale, 1));
+  booksCheck.Expect();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Settled, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),
                          [](const auto& info) { return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres"; });
 

@@ -24,10 +24,10 @@ constexpr ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_5"},           {"Trans_a", "Index_11"},               {"Trans_a", "Trans_a_Key_19"},
     {"Trans_pos_a", "Trans_pos_a_Key_12"}, {"Trans_b", "Trans_b_Key_6"},         {"Trans_pos_b", "Trans_pos_b_Key_6"},
     {"Purchase_b", "Purchase_b_Key_2"}, {"Stock_b", "Stock_b_Key_4"},
-    {"Trans_pos_a", "Trans_pos_a_Key_14"}, {"Purchase_Offers_a", "Purchase_Offers_a_Key_8"},
+    {"Trans_pos_a", "Trans_pos_a_Key_15"}, {"Purchase_Offers_a", "Purchase_Offers_a_Key_8"},
     {"Purchase_Offer_Collect_a", "Purchase_Offer_Collect_a_Key_3"}, {"Imported_Data_a", "Imported_Data_a_Key_5"}};
 // Indexes earlier builds made that nothing reads any more: the upgrade drops them.
-constexpr const char* kRetiredIndexes[] = {"Trans_a_Key_18", "Trans_pos_a_Key_13"};
+constexpr const char* kRetiredIndexes[] = {"Trans_a_Key_18", "Trans_pos_a_Key_13", "Trans_pos_a_Key_14"};
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();

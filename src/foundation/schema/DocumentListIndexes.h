@@ -15,7 +15,7 @@
 // of unpaid and postponed invoices read the open invoices alone (Trans_a_Key_15, partial);
 // the till reads its store's list (Trans_pos_a_Key_10) and its terminal's open invoice of
 // the day (Trans_pos_a_Key_11) without passing the other stores' and days' invoices, and its
-// sales left with goods and a due (Trans_pos_a_Key_14, partial) without its settled ones; the
+// sales left charging something and due (Trans_pos_a_Key_15, partial) without its settled ones; the
 // conversion lists and the purchasing searches read the documents still open alone
 // (partial: Trans_a_Key_16, Offers_a_Key_7, Purchase_a_REQ_Key_4, Purchase_Offers_a_Key_7,
 // Purchase_a_Key_7), and the vendor bill search a vendor's documents (Trans_a_Key_17), a
@@ -27,8 +27,9 @@
 // each line of a buying list shows) without passing the store's other sales, and a buying
 // list's lines of one item and unit (Purchase_b_Key_2) without passing its other lines, and a
 // stocktaking sheet's lines in item order (Stock_b_Key_4). Trans_a_Key_18 (the documents without a vendor, which the bill
-// search no longer lists) and Trans_pos_a_Key_13 (the sales with nothing paid, which missed
-// those paid in part) are dropped.
+// search no longer lists), Trans_pos_a_Key_13 (the sales with nothing paid, which missed
+// those paid in part) and Trans_pos_a_Key_14 (the sales due with goods, which missed those
+// charging an extra cost alone) are dropped.
 #include <string>
 #include <string_view>
 #include <vector>

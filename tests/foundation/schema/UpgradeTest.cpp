@@ -79,7 +79,7 @@ const ListIndex kListIndexes[] = {
     {"Trans_b", "Trans_b_Key_6", "item_id, store_id, trans_type, trans_date", ""},
     {"Trans_pos_b", "Trans_pos_b_Key_6", "item_id, store_id, trans_type, trans_date", ""},
     {"Purchase_b", "Purchase_b_Key_2", "store_id, trans_id, trans_type, item_id, unit_id", ""},
-    {"Trans_pos_a", "Trans_pos_a_Key_14", "cashier_id, trans_type, trans_id", ""},
+    {"Trans_pos_a", "Trans_pos_a_Key_15", "cashier_id, trans_type, trans_id", ""},
     {"Stock_b", "Stock_b_Key_4", "store_id, trans_id, item_id, batch_id, exp_date, unit_id", ""},
     {"Purchase_Offers_a", "Purchase_Offers_a_Key_8", "trans_id", ""},
     {"Purchase_Offer_Collect_a", "Purchase_Offer_Collect_a_Key_3", "trans_id", ""},
@@ -546,6 +546,9 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWi
   NarrowListIndexes(*conn);
   // An index an earlier build made for the bill search and nothing reads now.
   run("CREATE INDEX Trans_a_Key_18 ON Trans_a (Store_id, Trans_type, Trans_ID) WHERE Vendor_id < 0");
+  // The till's unpaid sales as an earlier build found them (with goods alone).
+  run("CREATE INDEX Trans_pos_a_Key_14 ON Trans_pos_a (Cashier_id, Trans_type, Trans_id) WHERE Items_cost <> 0 AND "
+      "Deleted = 0");
   ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
   ASSERT_TRUE(conn->commit());
 
@@ -554,6 +557,7 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWi
   EXPECT_TRUE(r.changed);
   for (const auto& li : kListIndexes) EXPECT_EQ(CatalogueIndexColumns(*conn, li.index), li.columns) << li.index;
   EXPECT_EQ(CatalogueIndexColumns(*conn, "Trans_a_Key_18"), "") << "a retired index is dropped";
+  EXPECT_EQ(CatalogueIndexColumns(*conn, "Trans_pos_a_Key_14"), "") << "a retired index is dropped";
   // The documents are as they were, and a list of one kind is read through the new index.
   const auto docs = conn->query("SELECT Trans_ID, Store_id, Deleted FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID");
   ASSERT_EQ(docs.size(), 2u);

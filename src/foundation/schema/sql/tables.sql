@@ -894,10 +894,10 @@ CREATE INDEX Trans_pos_a_Key_11 ON Trans_pos_a (Trans_date, Cashier_id, Store_id
 -- refund share reads these alone. Unique, as it holds the key: so SQLite, which has no
 -- statistics, prefers it to the indexes over all the store's returns.
 CREATE UNIQUE INDEX Trans_pos_a_Key_12 ON Trans_pos_a (Rej_Trans_id, Rej_Cashier_id, Rej_Store_id, Trans_type, Trans_id, Cashier_id, Store_id);
--- A terminal's sales left with goods and something due, newest first: the till's opening and
+-- A terminal's sales left charging something (goods, or an extra cost) and due, newest first: the till's opening and
 -- the end of day read these alone, never the terminal's every settled sale. The condition is
 -- the till's own due, word for word (pos/SaleDue.cpp), so that both engines match it.
-CREATE INDEX Trans_pos_a_Key_14 ON Trans_pos_a (Cashier_id, Trans_type, Trans_id) WHERE Items_cost <> 0 AND ROUND(COALESCE(Net_cost, 0) - COALESCE(Amount_Cash, 0) - COALESCE(Amount_Credit, 0) - COALESCE(AmountRejected, 0), 4) > 0 AND Deleted = 0;
+CREATE INDEX Trans_pos_a_Key_15 ON Trans_pos_a (Cashier_id, Trans_type, Trans_id) WHERE (Items_cost <> 0 OR Net_cost <> 0) AND ROUND(COALESCE(Net_cost, 0) - COALESCE(Amount_Cash, 0) - COALESCE(Amount_Credit, 0) - COALESCE(AmountRejected, 0), 4) > 0 AND Deleted = 0;
 
 CREATE TABLE Trans_pos_b ( -- title: أصناف فواتير نقاط البيع | till invoice lines
   Store_id INTEGER NOT NULL, -- names Stores

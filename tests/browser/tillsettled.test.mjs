@@ -7,7 +7,10 @@
 // the end of day names it until it is paid and yesterday's cash list holds nothing of it.
 // A sale paid short at the Arabic terminal and returned whole at the English one gives back
 // the 1.00 paid and is settled. The books add up after each; a tender typed into Cash and
-// Enter saves it as F12 does. One program for the file; the tests run in order.
+// Enter saves it as F12 does. At each terminal, in its language, a quantity over the stock is
+// refused in words alone, Prior from a scanned line onto a paid sale keeps the line in its
+// own sale without a word, and the return names the unit as the till does. One program for
+// the file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
@@ -345,6 +348,65 @@ test('a sale paid short with F12 in Arabic and returned whole at the English ter
   assert.equal(await ar.comp('POSBOXCheckOUT', 'lblUnpaidSales').isVisible(), false);
   await ar.comp('POSBOXCheckOUT', 'btnClose').click();
   await ar.form('POSBOXCheckOUT').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('the till and its return speak in words in both languages: a quantity over the stock, Prior from a scanned line onto a paid sale, the returned unit', async () => {
+  for (const [who, words] of [[en, { unit: 'Piece', item: 'T02 - Tissue' }], [ar, { unit: 'قطعة', item: 'T02 - مناديل' }]]) {
+    await openTill(who);
+    await inItemCell(who);
+    assert.equal(await who.page.locator('.k-dialog').count(), 0, 'nothing is named at the opening');
+    const paid = await invoiceNo(who);
+    await sell(who, '6230001', '1.25');
+    await who.page.keyboard.press('F11');
+    await who.page.waitForFunction((n) =>
+      document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== String(n), paid);
+    const next = await invoiceNo(who);
+
+    // More than the store holds: refused in words, never with the stock routine's tag.
+    await inItemCell(who);
+    await who.scan('6230002');
+    await who.comp('PosInvoice', 'G').locator('.k-tr[data-row="0"] .k-td[data-field="Qty"]').click();
+    await who.page.keyboard.press('Control+A');
+    await who.page.keyboard.type('999');
+    await who.page.keyboard.press('F12');
+    const refused = await byEnter(who);
+    assert.ok(!refused.includes('['), refused);
+    assert.ok(refused.includes(words.item), refused);
+    await who.page.keyboard.press('Escape');
+    assert.equal(sql(`SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${next};`), '0');
+
+    // A line scanned and not saved, then Prior onto the paid sale: the line stays in its own
+    // sale and nothing is said of rejected items.
+    await inItemCell(who);
+    await who.scan('6230001');
+    await who.comp('PosInvoice', 'btnPrior_db1').click();
+    await invoiceIs(who, paid);
+    assert.equal(await who.page.locator('.k-dialog').count(), 0, 'nothing is said');
+    assert.equal(sql(`SELECT GROUP_CONCAT(Item_id) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${next};`), 'T01');
+
+    // The paid sale's return names the unit as the till does.
+    await who.comp('PosInvoice', 'btnReject').click();
+    await who.form('POSReject').waitFor();
+    await boxShows(who, 'POSReject', 'xRejInv', paid);
+    await returnRow(who, 0);
+    await boxShows(who, 'POSReject', 'xRefund', '1.25');
+    assert.equal((await who.comp('POSReject', 'G').locator('.k-tr[data-row="0"] .k-td[data-field="UnitName"]').textContent()).trim(),
+      words.unit);
+    await untilStored(who.page, program, `SELECT printf('%.2f', AmountRejected) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${paid};`, '1.25');
+    await who.comp('POSReject', 'btnClose').click();
+    await who.form('POSReject').waitFor({ state: 'detached' });
+
+    // The sale the line stayed in is paid and the till closed.
+    await who.comp('PosInvoice', 'btnNext_db1').click();
+    await invoiceIs(who, next);
+    await who.page.keyboard.press('F11');
+    await who.page.waitForFunction((n) =>
+      document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== String(n), next);
+    await who.comp('PosInvoice', 'btnClose').click();
+    await who.form('PosInvoice').waitFor({ state: 'detached' });
+  }
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -836,42 +836,58 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
 }
 
 
-// Two returns of one sale short paid (1.00 of 3.35) saved at once at two terminals, T01 at
+// Two returns of one sale short paid (1.00 paid) saved at once at two terminals, T01 at
 // terminal 1 and T02 at terminal 2: whichever saves second sees the first's credit, so the
-// two credits pay off the 2.35 due and only the 1.00 paid comes back, once (each return read
-// alone would take it as still due and give nothing back, leaving the sale 1.00 over).
+// two credits pay off what is due and only the 1.00 paid comes back, once (each return read
+// alone would take it as still due and give nothing back, leaving the sale 1.00 over). With
+// an extra cost of 1.00 on the sale (a net of 4.35), the return that completes it credits
+// the extra cost too, whichever commits first.
 TEST_P(Settled, TwoReturnsOfOneSaleAtOnceSeeEachOther) {
+  struct Case {
+    const char* extra;  // the sale's extra cost ("" for none)
+    Currency returned;  // by hand: what the two returns credit together
+  } cases[] = {{"", C("3.35")}, {"1", C("4.35")}};
   // Terminal 2's box holds a paid sale's 3.35, so either terminal can pay the 1.00 back.
   TPosInvoice* f = nullptr;
   ASSERT_GT(ringUp(2, f), 0);
   ASSERT_TRUE(at(2).t->key(*f, "G", "F11").ok());
   closeTill(2, *f);
-  const int sale = ringUp(1, f);
-  ASSERT_GT(sale, 0);
-  tender(1, *f, "1", "");
-  dismiss(*at(1).t);
-  closeTill(1, *f);
-  const Currency boxes = box(1) + box(2);
-  ASSERT_EQ(boxes, C("4.35"));
-  TPOSReject* one = openReturn(1, sale, 1);
-  TPOSReject* two = openReturn(2, sale, 1);
-  ASSERT_NE(one, nullptr);
-  ASSERT_NE(two, nullptr);
-  Currency back1, back2;
-  std::thread a([&] { back1 = returnRows(1, *one, {1}); });
-  std::thread b([&] { back2 = returnRows(2, *two, {2}); });
-  a.join();
-  b.join();
-  EXPECT_EQ(back1 + back2, C("1"));
-  const pos::TSaleMoney m = stored(sale, 1);
-  EXPECT_EQ(m.Cash, Currency{});
-  EXPECT_EQ(m.Returned, C("3.35"));
-  EXPECT_EQ(pos::SaleDue(m), Currency{});
-  EXPECT_EQ(box(1) + box(2), boxes - C("1"));
-  EXPECT_FALSE(listed(sale, 1));
-  at(1).event([&] { one->Close(); });
-  at(2).event([&] { two->Close(); });
-  booksCheck.Expect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.extra ? "with an extra cost" : "without an extra cost");
+    const int sale = ringUp(1, f);
+    ASSERT_GT(sale, 0);
+    if (*c.extra) {
+      ASSERT_TRUE(at(1).t->setText(*f, "xExtra_cost", c.extra).ok());
+    }
+    tender(1, *f, "1", "");
+    dismiss(*at(1).t);
+    closeTill(1, *f);
+    ASSERT_EQ(stored(sale, 1).Net, c.returned);
+    const Currency boxes = box(1) + box(2);
+    TPOSReject* one = openReturn(1, sale, 1);
+    TPOSReject* two = openReturn(2, sale, 1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    Currency back1, back2;
+    std::thread a([&] { back1 = returnRows(1, *one, {1}); });
+    std::thread b([&] { back2 = returnRows(2, *two, {2}); });
+    a.join();
+    b.join();
+    at(1).event([&] { one->Close(); });
+    at(2).event([&] { two->Close(); });
+    const pos::TSaleMoney m = stored(sale, 1);
+    EXPECT_EQ(m.Returned, c.returned);
+    EXPECT_EQ(m.Cash, Currency{});
+    EXPECT_EQ(pos::SaleDue(m), Currency{});
+    // The refunds as stored: each return's cash back, as its later restating left it.
+    EXPECT_EQ(money("SELECT COALESCE(SUM(Amount_Cash), 0) FROM Trans_pos_a WHERE Trans_type = 8 AND Deleted = 0 AND "
+                    "Rej_Trans_id = ?",
+                    {sale}),
+              C("1"));
+    EXPECT_EQ(box(1) + box(2), boxes - C("1"));
+    EXPECT_FALSE(listed(sale, 1));
+    booksCheck.Expect();
+  }
 }
 
 // More sales left due than a list holds (23, the list naming 20): the end of day and the

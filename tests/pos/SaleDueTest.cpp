@@ -355,6 +355,14 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
        C("3.35"), ""},
       {"cash and card, the Save button", 1, Pay::TenderSave, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"),
        C("0"), C("0"), C("2"), ""},
+      // A short tender by card alone, and by cash and card together, is said the same way.
+      {"short card", 1, Pay::Tender, "", "1", 0, {}, false, "", C("0"), C("1"), C("0"), C("2.35"), C("0"), C("0"),
+       "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
+      {"short cash and card, the Save button", 1, Pay::TenderSave, "1", "1", 0, {}, false, "", C("1"), C("1"), C("0"),
+       C("1.35"), C("0"), C("1"),
+       "Invoice @: paid 2.00 of 3.35, due 1.35. The sale stays not paid at this till until the rest is paid (Full "
+       "Cash Payment [F11])."},
       {"cash and card", 1, Pay::Tender, "2", "1.35", 0, {}, false, "", C("2"), C("1.35"), C("0"), C("0"), C("0"), C("2"), ""},
       {"card only", 1, Pay::F9, "", "", 0, {}, false, "", C("0"), C("3.35"), C("0"), C("0"), C("0"), C("0"), ""},
       {"change given", 1, Pay::Tender, "5", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"), C("0"), C("3.35"), ""},

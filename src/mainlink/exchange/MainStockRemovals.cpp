@@ -145,8 +145,7 @@ bool Removals::Keep(std::string_view table, const db::Params& key, const std::st
             Title(namedBy, false) + ".");
     return true;
   }
-  const schema::TableTitle word = db::SameName(table, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
-                                                                 : schema::RecordWordOf(table);
+  const schema::TableTitle word = schema::RecordWordOf(table);
   say("حذف المستودع الرئيسي " + word.arabic + " «" + id + "»، و" + (word.feminine ? "بقيت" : "بقي") +
           " هنا لأن" + (word.feminine ? "ها" : "ه") + " مستخدم" + (word.feminine ? "ة" : "") + " في: " +
           Title(namedBy, true) + ".",
@@ -237,8 +236,7 @@ bool Removals::ForgetPending() {
 }
 
 void Removals::SayMadeAgain(std::string_view master, const std::string& id) {
-  const schema::TableTitle word = db::SameName(master, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
-                                                                  : schema::RecordWordOf(master);
+  const schema::TableTitle word = schema::RecordWordOf(master);
   say("أعاد المستودع الرئيسي إنشاء " + word.arabic + " «" + id + "»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
       "The main stock made the " + word.english + " '" + id + "' again; the one kept here under that code is its " +
           "record again.");

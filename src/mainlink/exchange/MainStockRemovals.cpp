@@ -343,6 +343,14 @@ void Removals::BarcodeDropped(const std::string& item, const std::string& barcod
           "it.");
 }
 
+void Removals::StandInDropped(const std::string& item, const std::string& standIn) {
+  say("حُذف البديل «" + standIn + "» من بدائل الصنف «" + item +
+          "» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في المستودع الرئيسي ليبقى.",
+      "The stand-in '" + standIn + "' of the item '" + item +
+          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
+          "it.");
+}
+
 std::string Removals::Kept() const {
   if (said_.empty()) return {};
   nlohmann::json notes = nlohmann::json::array();

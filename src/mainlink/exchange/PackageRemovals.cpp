@@ -37,6 +37,7 @@ const char* RemovedSelect() {
   return "Select Seq_Id, SQL_Batch From Items_Log Where Seq_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
          "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
          "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_alter W%' Escape '!' Or "
          "SQL_Batch Like 'UPDATE Items!_Barcode S%' Escape '!') Order By Seq_Id";
 }
 
@@ -103,6 +104,9 @@ bool ReadRemoved(pugi::xml_node part, long long held, RemovedAtMain& out, std::s
     } else if (db::SameName(st.table, "Items_Barcode")) {
       const auto item = ChangeValue(st, "Item_ID", true), barcode = ChangeValue(st, "BarCode", true);
       if (item && barcode) out.barcodes.insert({item->AsString(), barcode->AsString()});
+    } else if (db::SameName(st.table, "Items_alter")) {
+      const auto item = ChangeValue(st, "Item_id", true), standIn = ChangeValue(st, "Alter_id", true);
+      if (item && standIn) out.standIns.insert({item->AsString(), standIn->AsString()});
     }
   }
   return true;
@@ -271,6 +275,10 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
   if (db::SameName(table, "Items_Barcode") && key.size() >= 2) {
     const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
     if (!removed_ || !removed_->barcodes.count(row)) removals_.BarcodeDropped(row.first, row.second);
+  }
+  if (db::SameName(table, "Items_alter") && key.size() >= 2) {
+    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
+    if (!removed_ || !removed_->standIns.count(row)) removals_.StandInDropped(row.first, row.second);
   }
   return true;
 }

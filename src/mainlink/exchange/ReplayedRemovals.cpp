@@ -391,6 +391,7 @@ bool ReplayedRemovals::finish(std::string& why) {
           return false;
         }
         if (db::SameName(own.table, "Items_Barcode")) removals_.BarcodeDropped(item, row[1].AsString());
+        if (db::SameName(own.table, "Items_alter")) removals_.StandInDropped(item, row[1].AsString());
       }
     }
   for (const auto& [item, pid] : madeAgainAt_)

@@ -351,6 +351,22 @@ void Removals::StandInDropped(const std::string& item, const std::string& standI
           "it.");
 }
 
+void Removals::UnitDropped(const std::string& item, const std::string& unit) {
+  say("حُذفت الوحدة «" + unit + "» من الصنف «" + item +
+          "» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في المستودع الرئيسي لتبقى.",
+      "The unit '" + unit + "' of the item '" + item +
+          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
+          "it.");
+}
+
+void Removals::PartDropped(const std::string& kit, const std::string& part) {
+  say("حُذف المكوّن «" + part + "» من الطقم «" + kit +
+          "» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في المستودع الرئيسي ليبقى.",
+      "The part '" + part + "' of the kit '" + kit +
+          "' was removed because the main stock does not have it for that kit; add it at the main stock to keep "
+          "it.");
+}
+
 std::string Removals::Kept() const {
   if (said_.empty()) return {};
   nlohmann::json notes = nlohmann::json::array();

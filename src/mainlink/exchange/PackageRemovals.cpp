@@ -38,6 +38,8 @@ const char* RemovedSelect() {
          "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
          "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!' Or "
          "SQL_Batch Like 'DELETE FROM Items!_alter W%' Escape '!' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_units W%' Escape '!' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_asm W%' Escape '!' Or "
          "SQL_Batch Like 'UPDATE Items!_Barcode S%' Escape '!') Order By Seq_Id";
 }
 
@@ -107,6 +109,12 @@ bool ReadRemoved(pugi::xml_node part, long long held, RemovedAtMain& out, std::s
     } else if (db::SameName(st.table, "Items_alter")) {
       const auto item = ChangeValue(st, "Item_id", true), standIn = ChangeValue(st, "Alter_id", true);
       if (item && standIn) out.standIns.insert({item->AsString(), standIn->AsString()});
+    } else if (db::SameName(st.table, "Items_units")) {
+      const auto item = ChangeValue(st, "Item_id", true), unit = ChangeValue(st, "Unit_id", true);
+      if (item && unit) out.itemUnits.insert({item->AsString(), unit->AsString()});
+    } else if (db::SameName(st.table, "Items_asm")) {
+      const auto kit = ChangeValue(st, "Item_id", true), part = ChangeValue(st, "Asm_id", true);
+      if (kit && part) out.parts.insert({kit->AsString(), part->AsString()});
     }
   }
   return true;
@@ -267,7 +275,11 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
       why = removals_.error();
       return false;
     }
-    if (!namedBy) return true;
+    if (!namedBy) {
+      if (!removed_ || !removed_->itemUnits.count({key[0].AsString(), key[1].AsString()}))
+        removals_.UnitDropped(key[0].AsString(), key[1].AsString());
+      return true;
+    }
     keptItemUnits_.insert({key[0].AsString(), key[1].AsString()});
     if (!removals_.Keep(table, key, *namedBy)) why = removals_.error();
     return false;
@@ -279,6 +291,10 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
   if (db::SameName(table, "Items_alter") && key.size() >= 2) {
     const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
     if (!removed_ || !removed_->standIns.count(row)) removals_.StandInDropped(row.first, row.second);
+  }
+  if (db::SameName(table, "Items_asm") && key.size() >= 2) {
+    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
+    if (!removed_ || !removed_->parts.count(row)) removals_.PartDropped(row.first, row.second);
   }
   return true;
 }

@@ -58,6 +58,8 @@ class MainStock {
   std::string rows(const std::string& sql);
   // Its own connection, as the tests read it.
   db::Connection& conn() { return db_.conn(); }
+  // Another connection to its database (another user's session).
+  std::unique_ptr<db::Connection> another() const { return db_.openAnother(); }
   // The items a branch's packages name, as the main stock holds them (in unit 1; units 1 and
   // 2 made when there are none): a package naming an item the main stock lacks is refused.
   void holds(const std::vector<std::string>& items);

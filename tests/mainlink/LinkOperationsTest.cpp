@@ -56,7 +56,8 @@ std::string LogLines(std::initializer_list<std::pair<int, int>> rows, int store 
 
 // A branch linked to its main stock as store 5, logged in and connected.
 struct Linked {
-  explicit Linked(sectest::Engine e) : main(e), b(e) {
+  // own: the branch's own database's engine.
+  explicit Linked(sectest::Engine e, sectest::Engine own = sectest::Engine::Sqlite) : main(e), b(e, false, own) {
     linktest::LinkTo(b, main);
   }
   TAppSetupDataRec& setup() { return *b.module().SetupData; }
@@ -273,6 +274,80 @@ TEST_P(LinkOperations, AStoreFirstSentAfterAnUpgradeStartsWhereTheBranchsOnePosi
   }
   EXPECT_EQ(l.main.rows(both), "5|P1|0|0|10|3\n6|P2|0|0|20|3\n");
   EXPECT_EQ(l.main.rows(both), l.rows(both));
+  branchBooks.Check();
+  mainBooks.Check();
+}
+
+// Two users saving at once, at the main stock and at the branch (both on the test's engine):
+// the first save is still open while the second commits and the commands take the changes.
+// The held save arrives with the next command, once, whichever side made it. On SQLite a save
+// holds the write lock, so there the first save commits before the second begins.
+TEST_P(LinkOperations, ASaveStillOpenWhileALaterOneIsTakenArrivesWithTheNextCommandOnce) {
+  Linked l(GetParam(), GetParam());
+  const bool pg = GetParam() == sectest::Engine::Postgres;
+  const auto hold = [&](db::Connection& c, const std::string& sql) {
+    ASSERT_TRUE(c.beginUnit());
+    ASSERT_TRUE(c.exec(sql).ok) << c.lastError();
+    if (!pg) {
+      ASSERT_TRUE(c.commit()) << c.lastError();
+    }
+  };
+  const auto commit = [&](db::Connection& c) {
+    if (pg) {
+      ASSERT_TRUE(c.commit()) << c.lastError();
+    }
+  };
+
+  // Main stock -> branch: a price held open while a rename commits and is taken.
+  SeedItems(l.main);
+  l.main.exec("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('P1', 1, 1, 3, 4.15), "
+              "('P2', 1, 1, 3, 4.15)");
+  ASSERT_TRUE(l.command(DownloadAllItemsData)) << testing::PrintToString(l.shown);
+  const std::string prices =
+      "Select i.Item_id, i.Name_e, u.Price From Items i Join Items_units u On u.Item_id = i.Item_id Order By i.Item_id";
+  const std::unique_ptr<db::Connection> priceClerk = l.main.another();
+  hold(*priceClerk, "Update Items_units Set Price = 42.42 Where Item_id = 'P1'");
+  l.main.exec("Update Items Set Name_e = 'Syrup two' Where Item_id = 'P2'");
+  ASSERT_TRUE(l.command(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows(prices), l.main.rows(prices));
+  EXPECT_EQ(l.rows(prices), pg ? "P1|Panadol|4.15\nP2|Syrup two|4.15\n" : "P1|Panadol|42.42\nP2|Syrup two|4.15\n");
+  commit(*priceClerk);
+  ASSERT_TRUE(l.command(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows(prices), "P1|Panadol|42.42\nP2|Syrup two|4.15\n");
+  EXPECT_EQ(l.itemsLogPosition(), l.main.rows("Select Max(Seq_Id) From Items_Log"));
+
+  // Branch -> main stock: a sale of Q1 held open while a sale of Q2 commits and is sent. A
+  // sale's change adds to what left, so one applied twice would show.
+  l.main.holds({"Q1", "Q2"});
+  BooksKept branchBooks, mainBooks;
+  branchBooks.Start(l.b.a.s.db.conn());
+  mainBooks.Start(l.main.conn());
+  branchBooks.ByHand([&] {
+    l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
+               "(5, 'Q1', 0, 0, 10, 0), (5, 'Q2', 0, 0, 20, 0)");
+  });
+  const auto send = [&](void (*cmd)(bool, TLinkDone)) {
+    bool done = false;
+    mainBooks.ByHand([&] { done = l.command(cmd); });
+    return done;
+  };
+  ASSERT_TRUE(send(UploadAllItemsStockData)) << testing::PrintToString(l.shown);
+  const std::unique_ptr<db::Connection> cashier = l.b.a.s.db.openAnother();
+  const char* sale1 = "Update Items_stock Set Qty_out = Qty_out + 1 Where Store_id = 5 And Item_id = 'Q1'";
+  const char* sale2 = "Update Items_stock Set Qty_out = Qty_out + 2 Where Store_id = 5 And Item_id = 'Q2'";
+  if (pg)
+    hold(*cashier, sale1);
+  else
+    branchBooks.ByHand([&] { hold(*cashier, sale1); });
+  branchBooks.ByHand([&] { l.b.a.exec(sale2); });
+  ASSERT_TRUE(send(UploadItemsStockChanges)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
+  EXPECT_EQ(l.main.rows(kStock), pg ? "5|Q1|0|0|10|0\n5|Q2|0|0|20|2\n" : "5|Q1|0|0|10|1\n5|Q2|0|0|20|2\n");
+  if (pg) branchBooks.ByHand([&] { commit(*cashier); });
+  ASSERT_TRUE(send(UploadItemsStockChanges)) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(send(UploadItemsStockChanges)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.main.rows(kStock), "5|Q1|0|0|10|1\n5|Q2|0|0|20|2\n");
+  EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
   branchBooks.Check();
   mainBooks.Check();
 }

@@ -194,7 +194,7 @@ TableTitle RecordWordOf(std::string_view master) {
   } words[] = {{"Items", "الصنف", "item", false},        {"LUnit", "الوحدة", "unit", true},
                {"Stores", "المستودع", "store", false},   {"Customers", "العميل", "customer", false},
                {"Vendors", "المورد", "vendor", false},   {"POS", "نقطة البيع", "terminal", true},
-               {"secUsers", "المستخدم", "user", false}};
+               {"secUsers", "المستخدم", "user", false},  {"IGroups", "مجموعة الأصناف", "item group", true}};
   for (const auto& w : words)
     if (SameCI(w.master, master)) return {w.arabic, w.english, w.feminine};
   return {std::string(master), std::string(master)};

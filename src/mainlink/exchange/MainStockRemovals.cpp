@@ -145,8 +145,7 @@ bool Removals::Keep(std::string_view table, const db::Params& key, const std::st
             Title(namedBy, false) + ".");
     return true;
   }
-  const schema::TableTitle word = db::SameName(table, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
-                                                                 : schema::RecordWordOf(table);
+  const schema::TableTitle word = schema::RecordWordOf(table);
   say("حذف المستودع الرئيسي " + word.arabic + " «" + id + "»، و" + (word.feminine ? "بقيت" : "بقي") +
           " هنا لأن" + (word.feminine ? "ها" : "ه") + " مستخدم" + (word.feminine ? "ة" : "") + " في: " +
           Title(namedBy, true) + ".",
@@ -237,8 +236,7 @@ bool Removals::ForgetPending() {
 }
 
 void Removals::SayMadeAgain(std::string_view master, const std::string& id) {
-  const schema::TableTitle word = db::SameName(master, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
-                                                                  : schema::RecordWordOf(master);
+  const schema::TableTitle word = schema::RecordWordOf(master);
   say("أعاد المستودع الرئيسي إنشاء " + word.arabic + " «" + id + "»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
       "The main stock made the " + word.english + " '" + id + "' again; the one kept here under that code is its " +
           "record again.");
@@ -342,6 +340,30 @@ void Removals::BarcodeDropped(const std::string& item, const std::string& barcod
           "» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في المستودع الرئيسي ليبقى.",
       "The barcode '" + text::Quote(barcode) + "' of the item '" + item +
           "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
+          "it.");
+}
+
+void Removals::StandInDropped(const std::string& item, const std::string& standIn) {
+  say("حُذف البديل «" + standIn + "» من بدائل الصنف «" + item +
+          "» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في المستودع الرئيسي ليبقى.",
+      "The stand-in '" + standIn + "' of the item '" + item +
+          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
+          "it.");
+}
+
+void Removals::UnitDropped(const std::string& item, const std::string& unit) {
+  say("حُذفت الوحدة «" + unit + "» من الصنف «" + item +
+          "» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في المستودع الرئيسي لتبقى.",
+      "The unit '" + unit + "' of the item '" + item +
+          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
+          "it.");
+}
+
+void Removals::PartDropped(const std::string& kit, const std::string& part) {
+  say("حُذف المكوّن «" + part + "» من الطقم «" + kit +
+          "» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في المستودع الرئيسي ليبقى.",
+      "The part '" + part + "' of the kit '" + kit +
+          "' was removed because the main stock does not have it for that kit; add it at the main stock to keep "
           "it.");
 }
 

@@ -75,6 +75,10 @@ class Removals {
   // A removed barcode of an item the main stock has, which the main stock never removed (the
   // branch added it itself): said in Notice().
   void BarcodeDropped(const std::string& item, const std::string& barcode);
+  // The same of a stand-in, a unit and a kit's part of an item the main stock has.
+  void StandInDropped(const std::string& item, const std::string& standIn);
+  void UnitDropped(const std::string& item, const std::string& unit);
+  void PartDropped(const std::string& kit, const std::string& part);
 
   // What the user reads of this run, in the session's language: the records kept and why, the
   // values they gave up, the barcodes dropped; empty when there is nothing to say.

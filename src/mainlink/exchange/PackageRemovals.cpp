@@ -37,6 +37,9 @@ const char* RemovedSelect() {
   return "Select Seq_Id, SQL_Batch From Items_Log Where Seq_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
          "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
          "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_alter W%' Escape '!' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_units W%' Escape '!' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_asm W%' Escape '!' Or "
          "SQL_Batch Like 'UPDATE Items!_Barcode S%' Escape '!') Order By Seq_Id";
 }
 
@@ -103,6 +106,15 @@ bool ReadRemoved(pugi::xml_node part, long long held, RemovedAtMain& out, std::s
     } else if (db::SameName(st.table, "Items_Barcode")) {
       const auto item = ChangeValue(st, "Item_ID", true), barcode = ChangeValue(st, "BarCode", true);
       if (item && barcode) out.barcodes.insert({item->AsString(), barcode->AsString()});
+    } else if (db::SameName(st.table, "Items_alter")) {
+      const auto item = ChangeValue(st, "Item_id", true), standIn = ChangeValue(st, "Alter_id", true);
+      if (item && standIn) out.standIns.insert({item->AsString(), standIn->AsString()});
+    } else if (db::SameName(st.table, "Items_units")) {
+      const auto item = ChangeValue(st, "Item_id", true), unit = ChangeValue(st, "Unit_id", true);
+      if (item && unit) out.itemUnits.insert({item->AsString(), unit->AsString()});
+    } else if (db::SameName(st.table, "Items_asm")) {
+      const auto kit = ChangeValue(st, "Item_id", true), part = ChangeValue(st, "Asm_id", true);
+      if (kit && part) out.parts.insert({kit->AsString(), part->AsString()});
     }
   }
   return true;
@@ -263,7 +275,11 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
       why = removals_.error();
       return false;
     }
-    if (!namedBy) return true;
+    if (!namedBy) {
+      if (!removed_ || !removed_->itemUnits.count({key[0].AsString(), key[1].AsString()}))
+        removals_.UnitDropped(key[0].AsString(), key[1].AsString());
+      return true;
+    }
     keptItemUnits_.insert({key[0].AsString(), key[1].AsString()});
     if (!removals_.Keep(table, key, *namedBy)) why = removals_.error();
     return false;
@@ -271,6 +287,14 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
   if (db::SameName(table, "Items_Barcode") && key.size() >= 2) {
     const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
     if (!removed_ || !removed_->barcodes.count(row)) removals_.BarcodeDropped(row.first, row.second);
+  }
+  if (db::SameName(table, "Items_alter") && key.size() >= 2) {
+    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
+    if (!removed_ || !removed_->standIns.count(row)) removals_.StandInDropped(row.first, row.second);
+  }
+  if (db::SameName(table, "Items_asm") && key.size() >= 2) {
+    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
+    if (!removed_ || !removed_->parts.count(row)) removals_.PartDropped(row.first, row.second);
   }
   return true;
 }

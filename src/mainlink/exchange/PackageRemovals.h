@@ -1,6 +1,8 @@
 #pragma once
 // What the main stock deleted, as the items data package carries it: the deletions of items,
-// units, item groups and barcodes in its change log, each with its place in the log, so a
+// units, item groups, and of an item's barcodes, stand-ins, units and kit parts in its change
+// log, each with its place in the log (such a row of an item the package brings that the main
+// stock never removed was the branch's own, and its removal is said), so a
 // branch applies those after the item data it holds (the changes it has not taken, which a
 // change package may have been refused for). The rows of an item the package brings are the
 // package's; a record the package does not bring that the main stock deleted since then is
@@ -32,6 +34,9 @@ std::optional<std::string> RemovedStatement(const std::string& logged);
 struct RemovedAtMain {
   std::unordered_set<std::string> items, units, groups;  // numbers as text
   std::set<std::pair<std::string, std::string>> barcodes;  // item, barcode
+  std::set<std::pair<std::string, std::string>> standIns;  // item, stand-in
+  std::set<std::pair<std::string, std::string>> itemUnits;  // item, unit
+  std::set<std::pair<std::string, std::string>> parts;  // kit, part
 };
 
 // Reads the part: the deletions after `held` (the item position held here). False with why.

@@ -355,8 +355,8 @@ bool ReplayedRemovals::finish(std::string& why) {
       if (!run(w.st, why)) return false;
   waiting_.clear();
   // An item made again has the rows the main stock gave it, as a full download leaves it: a
-  // row kept with it that it was not given goes (a barcode said, a unit that rows here name
-  // stays and is said).
+  // row kept with it that it was not given goes, said (a unit that rows here name stays and is
+  // said).
   for (const auto& [item, made] : madeAgain_)
     for (const OwnRows& own : kGivenAnew) {
       const db::QueryResult r = c_.query(std::string("SELECT ") + own.keys + " FROM " + own.table + " WHERE " +
@@ -391,6 +391,9 @@ bool ReplayedRemovals::finish(std::string& why) {
           return false;
         }
         if (db::SameName(own.table, "Items_Barcode")) removals_.BarcodeDropped(item, row[1].AsString());
+        if (db::SameName(own.table, "Items_alter")) removals_.StandInDropped(item, row[1].AsString());
+        if (unit) removals_.UnitDropped(item, row[1].AsString());
+        if (db::SameName(own.table, "Items_asm")) removals_.PartDropped(item, row[1].AsString());
       }
     }
   for (const auto& [item, pid] : madeAgainAt_)

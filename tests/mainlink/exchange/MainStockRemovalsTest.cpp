@@ -390,6 +390,8 @@ TEST_P(MainStockRemovals, AKeptItemMadeAgainAndTheBranchsOwnRowsOfADeletedItemEn
     for (const char* said : {"أعاد المستودع الرئيسي إنشاء الصنف «D2»، فأصبح السجل الباقي هنا بهذا الرمز سجله من جديد.",
                              "أعطى الصنف «D2» الباقي هنا الباركود «6202» للصنف «I11» كما في المستودع الرئيسي.",
                              "حُذف الباركود «6299» من الصنف «D2» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ "
+                             "أضفه في المستودع الرئيسي ليبقى.",
+                             "حُذف البديل «I10» من بدائل الصنف «D2» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ "
                              "أضفه في المستودع الرئيسي ليبقى."})
       EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
 
@@ -488,44 +490,73 @@ TEST_P(MainStockRemovals, ItemChangesMakingAKeptItemAgainCutAfterAnySliceComplet
   }
 }
 
-// A barcode the branch added to an item the main stock has stays while item changes come
-// (they carry what the main stock changed), and goes at all items data, which leaves the item
-// as the main stock has it, said in the session's language with what to do to keep it. One
-// the main stock changed is not the branch's to add: it goes unsaid, as a removal there does.
-TEST_P(MainStockRemovals, ABarcodeTheBranchAddedToAMainStockItemGoesAtAllItemsDataAndIsSaid) {
+// A barcode, a unit, a kit's part and a stand-in the branch added to items the main stock has
+// stay while item changes come (they carry what the main stock changed), and go at all items
+// data, which leaves the items as the main stock has them, each said in the session's language
+// with what to do to keep it. One the main stock changed or removed is not the branch's to add:
+// it goes unsaid, as a removal there does.
+TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndAreSaid) {
   const std::optional<std::string> fresh = Fresh();
   if (!fresh) GTEST_SKIP();
   ASSERT_EQ(*fresh, "");
-  const std::string barcodes = "SELECT BarCode FROM Items_Barcode WHERE Item_ID = 'I6' ORDER BY BarCode";
+  // The branch's rows of I6 and of the kit K1, each table's ended by "--".
+  const char* selects[] = {"SELECT BarCode FROM Items_Barcode WHERE Item_ID = 'I6' ORDER BY BarCode",
+                           "SELECT Unit_id FROM Items_units WHERE Item_id = 'I6' ORDER BY Unit_id",
+                           "SELECT Asm_id FROM Items_asm WHERE Item_id = 'K1' ORDER BY Asm_id",
+                           "SELECT Item_id, Alter_id FROM Items_alter WHERE Item_id IN ('I6', 'I10') ORDER BY Item_id"};
+  const auto held = [&] {
+    std::string out;
+    for (const char* select : selects) out += branch().rows(select) + "--\n";
+    return out;
+  };
   const struct {
     bool arabic;
     const char* said;
   } cases[] = {{false,
                 "The barcode '7001' of the item 'I6' was removed because the main stock does not have it for that "
+                "item; add it at the main stock to keep it.\r\n"
+                "The unit '7' of the item 'I6' was removed because the main stock does not have it for that item; "
+                "add it at the main stock to keep it.\r\n"
+                "The part 'I7' of the kit 'K1' was removed because the main stock does not have it for that kit; "
+                "add it at the main stock to keep it.\r\n"
+                "The stand-in 'I7' of the item 'I6' was removed because the main stock does not have it for that "
                 "item; add it at the main stock to keep it."},
                {true, "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
+                      "المستودع الرئيسي ليبقى.\r\n"
+                      "حُذفت الوحدة «7» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في "
+                      "المستودع الرئيسي لتبقى.\r\n"
+                      "حُذف المكوّن «I7» من الطقم «K1» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في "
+                      "المستودع الرئيسي ليبقى.\r\n"
+                      "حُذف البديل «I7» من بدائل الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في "
                       "المستودع الرئيسي ليبقى."}};
   for (const auto& c : cases) {
     TLanguageScope language(c.arabic);
     branch().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('I6', '7001')");
+    branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('I6', 7, 3, 1, 2)");
+    branch().exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'I7', 1)");
+    branch().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('I6', 'I7')");
     main().exec("UPDATE Items_units SET Price = Price + 1 WHERE Item_id = 'I6' AND Unit_id = 1");
     std::string notice;
     ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
     EXPECT_EQ(notice, "");
-    EXPECT_EQ(branch().rows(barcodes), "6206\n7001\n");
+    EXPECT_EQ(held(), "6206\n7001\n--\n1\n2\n7\n--\nI6\nI7\nI8\n--\nI10|I11\nI6|I7\n--\n");
     ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
     EXPECT_EQ(notice, c.said);
-    EXPECT_EQ(branch().rows(barcodes), "6206\n");
+    EXPECT_EQ(held(), "6206\n--\n1\n2\n--\nI6\nI8\n--\nI10|I11\n--\n");
     EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   }
-  // The main stock changes I6's barcode, then moves D1's to I6: the barcodes the branch had
-  // from the main stock go as the main stock's removals do, with nothing for the user to add.
+  // The main stock changes I6's barcode, moves D1's to I6, and removes I6's box of 30, the kit's
+  // part I8 and I10's stand-in: the rows the branch had from the main stock go as the main
+  // stock's removals do, with nothing for the user to add.
   main().exec("UPDATE Items_Barcode SET BarCode = '6207' WHERE Item_ID = 'I6' AND BarCode = '6206'");
   main().exec("UPDATE Items_Barcode SET Item_ID = 'I6' WHERE Item_ID = 'D1' AND BarCode = '6201'");
+  main().exec("DELETE FROM Items_units WHERE Item_id = 'I6' AND Unit_id = 2");
+  main().exec("DELETE FROM Items_asm WHERE Item_id = 'K1' AND Asm_id = 'I8'");
+  main().exec("DELETE FROM Items_alter WHERE Item_id = 'I10'");
   std::string notice;
   ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
   EXPECT_EQ(notice, "");
-  EXPECT_EQ(branch().rows(barcodes), "6201\n6207\n");
+  EXPECT_EQ(held(), "6201\n6207\n--\n1\n--\nI6\n--\n--\n");
   EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   ExpectBooksBalance(branch().conn());
 }

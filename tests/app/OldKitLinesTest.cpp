@@ -168,6 +168,64 @@ TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
   }
 }
 
+
+// The oldest versions kept no margin on a line: the invoice stored a profit of 0, the cash
+// invoice and the till the whole net. Such a line says nothing of what its stock cost, so
+// after the upgrade its kit's parts and its plain stock cost what their batches cost: 2 sets
+// at 8.00 took 4 pads and 2 iodine, 4 x 1.20 + 2 x 3.12 = 11.04 (not the 16.00 they were sold
+// at), repriced at 8.50 they earn 17.00 - 11.04 = 5.96; 10 pads at 2.50 cost 10 x 1.20 =
+// 12.00, repriced at 3.00 they earn 30.00 - 12.00 = 18.00 (not 30.00 - 25.00 = 5.00, nor
+// 30.00 over a cost of 0).
+TEST_P(OldKitLinesTest, ALineOfAnOlderVersionThatKeptNoMarginCostsWhatItsBatchesCost) {
+  struct Stored {
+    const char* name;
+    const char* profit;
+  } const cases[] = {{"an invoice's profit of 0", "0"},
+                     {"a cash invoice's profit of the whole net", "Qty * (Price - Disc_a)"}};
+  for (const Stored& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSalesInvoice* sale = salesInvoice();
+    ASSERT_NE(sale, nullptr);
+    ASSERT_TRUE(one->addLine(*sale, "DRS", "2", "8")) << one->lastMessage();
+    ASSERT_TRUE(one->addLine(*sale, "GAUZ", "10", "2.50")) << one->lastMessage();
+    const int invoice = sale->CurrentKey().Trans_id;
+    closeAndSayNo(*sale);
+    const std::string lines = "SELECT Qty, Cost, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id";
+    expectMoneyRows(lines, {invoice}, {{"2", "8", "4.96"}, {"10", "2.5", "13"}});
+
+    seed->exec(std::string("UPDATE Trans_b SET Profit = ") + c.profit + " WHERE Trans_type = 7 AND Trans_id = " +
+               std::to_string(invoice));
+    madeOld(false, invoice);
+    const schema::UpgradeResult up = schema::RunSchemaUpgrade(seed->conn());
+    ASSERT_TRUE(up.outcome.ok) << up.outcome.english;
+    ASSERT_TRUE(seed->conn().commit()) << seed->conn().lastError();
+    EXPECT_EQ(parts(7, invoice), "GAUZ 3 0 4 @ 1.2 | IOD 3 0 2 @ 3.12 | ");
+    booksCheck.Expect();
+
+    reprice(invoice, "8.50");
+    reprice(invoice, "3", 1);
+    expectMoneyRows(lines, {invoice}, {{"2", "8.5", "5.96"}, {"10", "3", "18"}});
+    booksCheck.Expect();
+
+    // One set returned brings its parts back at what they left at; the return cancelled
+    // takes them out again.
+    const int back = returnLine(invoice, "1");
+    ASSERT_GT(back, 0) << one->lastMessage();
+    EXPECT_EQ(parts(8, back), "GAUZ 3 2 0 @ 1.2 | IOD 3 1 0 @ 3.12 | ");
+    expectMoneyRows(lines, {invoice}, {{"2", "8.5", "5.96"}, {"10", "3", "18"}});
+    booksCheck.Expect();
+    ASSERT_TRUE(cancelReturn(back)) << one->lastMessage();
+    EXPECT_EQ(parts(8, back), "");
+    booksCheck.Expect();
+
+    ASSERT_TRUE(cancelInvoice(invoice)) << one->lastMessage();
+    EXPECT_EQ(seed->row(1, "GAUZ", 3, kExp), (stocktest::StockRow{C("4"), C("0"), C("0")}));
+    EXPECT_EQ(seed->row(1, "GAUZ", 0, 0), (stocktest::StockRow{C("48"), C("0"), C("0")}));
+    EXPECT_EQ(seed->row(1, "IOD", 3, kExp), (stocktest::StockRow{C("20"), C("0"), C("0")}));
+    booksCheck.Expect();
+  }
+}
+
 DOCUMENT_ENGINES(OldKitLinesTest);
 
 }  // namespace

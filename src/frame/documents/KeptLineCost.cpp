@@ -12,7 +12,11 @@ bool KeptLineCost(const db::Dataset& l, bool keeps, Currency storedNet, const TU
   const db::Field& profitField = l.FieldByName("Profit");
   const Currency stored = FieldAsCurr(qtyField, true);
   if (stored <= Currency{} || profitField.OldValue().isNull()) return false;
-  const Currency took = storedNet.mul(stored, db::Rounding::HalfEven) - FieldAsCurr(profitField, true);
+  const Currency profit = FieldAsCurr(profitField, true);
+  const Currency took = storedNet.mul(stored, db::Rounding::HalfEven) - profit;
+  // An older version stored no margin: its invoice a profit of 0, its till and cash invoice
+  // the whole net. Neither says what the stock cost, so such a line costs what Current says.
+  if (profit.isZero() || took <= Currency{}) return false;
   const Currency qty = FieldAsCurr(qtyField, false);
   if (KeepsStored(l, {"Unit_id"})) {
     cost = qty <= stored ? took.mulDiv(qty, stored) : took + current.Of(qty - stored);

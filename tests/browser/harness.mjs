@@ -77,6 +77,7 @@ export async function startBrowser() {
     timeout: patient(30000),
   });
   context.setDefaultTimeout(patient(30000));
+  await context.addInitScript(countUnanswered);
   return {
     context,
     close: async () => {
@@ -84,6 +85,45 @@ export async function startBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Runs in every page before the program's client: counts the events the page has sent the
+// server that it has not answered yet (each event and each dialog's answer carries a number
+// its reply names; a new connection numbers them again).
+function countUnanswered() {
+  const unanswered = new Set();
+  window.__kestrumUnanswered = unanswered;
+  const Native = window.WebSocket;
+  const send = Native.prototype.send;
+  Native.prototype.send = function (data) {
+    try {
+      const m = JSON.parse(data);
+      if (m.seq) unanswered.add(m.seq);
+    } catch { /* not the program's message */ }
+    return send.call(this, data);
+  };
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      // Registered before the client's own handler: the reply is counted answered in the
+      // same task that applies it.
+      this.addEventListener('open', () => unanswered.clear());
+      this.addEventListener('message', (e) => {
+        try {
+          const m = JSON.parse(e.data);
+          if (m.t === 'reply') unanswered.delete(m.seq);
+          else if (m.t === 'state') unanswered.clear();
+        } catch { /* not the program's message */ }
+      });
+    }
+  };
+}
+
+// Waits until the server has answered every event the page sent: what a key or a click
+// asked of it has come back and is on the screen. The way to look at what an action must
+// NOT have done (no box asked, the number not moved), which no wait for a change can show.
+export async function answered(page) {
+  await page.waitForFunction(() => window.__kestrumUnanswered?.size === 0);
 }
 
 // A port nobody listens on right now.

@@ -165,6 +165,10 @@ export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
     if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
   };
   proc.stdout.on('data', collect);
+  // A program nobody stopped (its test file failed before it could) ends with the tests.
+  const orphan = () => proc.kill('SIGKILL');
+  process.once('exit', orphan);
+  proc.once('exit', () => process.off('exit', orphan));
   const stop = ({ keep = false } = {}) =>
     new Promise((done) => {
       const clean = () => {

@@ -372,8 +372,10 @@ export function sqlite(program, sql) {
 // Kills the program once a long task it runs has stored some of its work, before it stores
 // the rest: the statement (a count of what the task writes) is asked every few milliseconds
 // on one open connection, so that no more than a slice or two lands between the first look
-// that sees some and the kill. Answers the count seen.
-export async function killOnceStored(program, countSql) {
+// that sees some and the kill. `start`, when given, is what starts the task: it runs once that
+// connection answers, so a busy machine's slow start of the watcher cannot let the whole task
+// pass unseen. Answers the count seen.
+export async function killOnceStored(program, countSql, start) {
   const db = spawn('sqlite3', ['-batch', join(program.dir, 'files', 'Kestrum.db')], { stdio: ['pipe', 'pipe', 'inherit'] });
   const answers = createInterface({ input: db.stdout })[Symbol.asyncIterator]();
   const ask = async (sql) => {
@@ -388,6 +390,8 @@ export async function killOnceStored(program, countSql) {
   };
   try {
     await ask('.timeout 60000');
+    await ask(countSql);
+    if (start) await start();
     const until = Date.now() + patient(60000);
     while (Date.now() < until) {
       const [count] = await ask(countSql);

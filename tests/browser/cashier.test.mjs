@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startProgramPage, startBrowser, formsOn, firstAdminLogin, logInAgain, logInAgainInArabic, sqlite, stockInByHand,
-  expectBooksBalance, patient,
+  expectBooksBalance, patient, answered,
 } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
@@ -152,7 +152,7 @@ test('in Arabic, the end of day names the amount and asks first; Enter on the qu
   assert.match(await question.locator('.k-dialog-text').textContent(), /سيتم سحب كامل نقدية الصندوق \(148\.48\)/);
   await page.keyboard.press('Enter');
   await question.waitFor({ state: 'detached' });
-  await page.waitForTimeout(300);
+  await answered(page);
   assert.equal(sql('SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 4;'), '0');
   assert.equal(await text('POSBOXCheckOUT', 'pCash'), '148.48');
 

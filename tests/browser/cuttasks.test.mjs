@@ -69,9 +69,9 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
   await comp('StockTaking', 'btnCancel_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
   await comp('StockTaking', 'btnAdapt').click();
-  assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.');
   const posted = 'SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3;';
-  await killOnceStored(program, posted);
+  await killOnceStored(program, posted, async () =>
+    assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.'));
   const cut = Number(sql(posted));
   assert.ok(cut > 0 && cut < items, `${cut} of ${items} items posted when the program was killed`);
   assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '2:1');
@@ -147,8 +147,7 @@ test('a lacking fill killed part way is said when the screen opens, and Fill add
   await comp(l, 'btnSave_db1').click();
   await until(async () => (await input(l, 'edtTrans_id').inputValue()) === '1');
   const listed = 'SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = 1;';
-  await comp(l, 'btnFill').click();
-  await killOnceStored(program, listed);
+  await killOnceStored(program, listed, () => comp(l, 'btnFill').click());
   const kept = Number(sql(listed));
   assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
 
@@ -178,8 +177,8 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
   const lines = 'SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 2;';
   await comp('StockTaking', 'btnFillGrid').click();
   assert.equal(await answer('Yes'), 'Stocktaking will be done to items');
-  assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.');
-  await killOnceStored(program, lines);
+  await killOnceStored(program, lines, async () =>
+    assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.'));
   const kept = Number(sql(lines));
   assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
 
@@ -221,10 +220,9 @@ test('an adjustment fill killed part way is said on its voucher, and Fill Grid a
   await comp('StockAdjust', 'btnFillGrid').click();
   assert.equal(await answer('Yes'), 'Items with negative stock will be adjusted to be zero.');
   await form('UniFormAskFor').waitFor();
-  await comp('UniFormAskFor', 'btnOk').click();
   // Adjustment no. 1 is the count's; the fill's voucher is the next.
   const lines = 'SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3 AND Trans_id > 1;';
-  await killOnceStored(program, lines);
+  await killOnceStored(program, lines, () => comp('UniFormAskFor', 'btnOk').click());
   const kept = Number(sql(lines));
   assert.ok(kept > 0 && kept < items, `${kept} of ${items} batches filled when the program was killed`);
 

@@ -77,6 +77,7 @@ export async function startBrowser() {
     timeout: patient(30000),
   });
   context.setDefaultTimeout(patient(30000));
+  await context.addInitScript(countUnanswered);
   return {
     context,
     close: async () => {
@@ -84,6 +85,45 @@ export async function startBrowser() {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// Runs in every page before the program's client: counts the events the page has sent the
+// server that it has not answered yet (each event and each dialog's answer carries a number
+// its reply names; a new connection numbers them again).
+function countUnanswered() {
+  const unanswered = new Set();
+  window.__kestrumUnanswered = unanswered;
+  const Native = window.WebSocket;
+  const send = Native.prototype.send;
+  Native.prototype.send = function (data) {
+    try {
+      const m = JSON.parse(data);
+      if (m.seq) unanswered.add(m.seq);
+    } catch { /* not the program's message */ }
+    return send.call(this, data);
+  };
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      // Registered before the client's own handler: the reply is counted answered in the
+      // same task that applies it.
+      this.addEventListener('open', () => unanswered.clear());
+      this.addEventListener('message', (e) => {
+        try {
+          const m = JSON.parse(e.data);
+          if (m.t === 'reply') unanswered.delete(m.seq);
+          else if (m.t === 'state') unanswered.clear();
+        } catch { /* not the program's message */ }
+      });
+    }
+  };
+}
+
+// Waits until the server has answered every event the page sent: what a key or a click
+// asked of it has come back and is on the screen. The way to look at what an action must
+// NOT have done (no box asked, the number not moved), which no wait for a change can show.
+export async function answered(page) {
+  await page.waitForFunction(() => window.__kestrumUnanswered?.size === 0);
 }
 
 // A port nobody listens on right now.
@@ -125,6 +165,10 @@ export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
     if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
   };
   proc.stdout.on('data', collect);
+  // A program nobody stopped (its test file failed before it could) ends with the tests.
+  const orphan = () => proc.kill('SIGKILL');
+  process.once('exit', orphan);
+  proc.once('exit', () => process.off('exit', orphan));
   const stop = ({ keep = false } = {}) =>
     new Promise((done) => {
       const clean = () => {
@@ -328,8 +372,10 @@ export function sqlite(program, sql) {
 // Kills the program once a long task it runs has stored some of its work, before it stores
 // the rest: the statement (a count of what the task writes) is asked every few milliseconds
 // on one open connection, so that no more than a slice or two lands between the first look
-// that sees some and the kill. Answers the count seen.
-export async function killOnceStored(program, countSql) {
+// that sees some and the kill. `start`, when given, is what starts the task: it runs once that
+// connection answers, so a busy machine's slow start of the watcher cannot let the whole task
+// pass unseen. Answers the count seen.
+export async function killOnceStored(program, countSql, start) {
   const db = spawn('sqlite3', ['-batch', join(program.dir, 'files', 'Kestrum.db')], { stdio: ['pipe', 'pipe', 'inherit'] });
   const answers = createInterface({ input: db.stdout })[Symbol.asyncIterator]();
   const ask = async (sql) => {
@@ -344,6 +390,8 @@ export async function killOnceStored(program, countSql) {
   };
   try {
     await ask('.timeout 60000');
+    await ask(countSql);
+    if (start) await start();
     const until = Date.now() + patient(60000);
     while (Date.now() < until) {
       const [count] = await ask(countSql);

@@ -173,7 +173,7 @@ const unitsCell = () => page.evaluate(() => {
   };
 });
 async function unitsCellIs(row, field) {
-  for (let i = 0; i < 50; i++) {
+  for (let i = 0; i < patient(50); i++) {
     const at = await unitsCell();
     if (at.inGrid && at.row === row && at.field === field) return;
     await page.waitForTimeout(100);

@@ -10,7 +10,7 @@ import { cpSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   startProgramPage, formsOn, keysOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, untilStored, root,
-  stockInByHand, expectBooksBalance,
+  stockInByHand, expectBooksBalance, answered,
 } from './harness.mjs';
 
 let program, browser, page;
@@ -51,7 +51,7 @@ const enabled = (formName, name) => page.locator(`.k-form[data-form-name="${form
 // A window that opens with no record started has one started by its Add (New) button, which
 // lies before the boxes: Shift+Tab reaches it and Enter presses it.
 async function startRecord(formName, add, save) {
-  await page.waitForTimeout(200);
+  await answered(page);
   if (!(await comp(formName, save).isDisabled())) return;
   await tabTo(formName, add, { back: true });
   await page.keyboard.press('Enter');

@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
-import { startProgram, startProgramPage, formsOn, firstAdminLogin, expectBooksBalance } from './harness.mjs';
+import { startProgram, startProgramPage, formsOn, firstAdminLogin, expectBooksBalance, patient } from './harness.mjs';
 
 let main, program, browser, page, relay;
 let form, comp, input, takeMessage;
@@ -105,13 +105,14 @@ test('Build connection fills the three store lists from the main stock', async (
 });
 
 // Opens a menu button's menu and runs the entry of a group; the server groups show once the
-// main form's timer has seen the link switched on, so the menu is opened again until then.
+// main form's timer has seen the link switched on, so the menu is opened again until then
+// (the timer looks every 5 s; a busy machine runs it late).
 async function runMenuEntry(button, group, entry) {
   const groupItem = page.locator('.k-menu .k-menu-item', { hasText: new RegExp(`^${group}$`) });
-  for (let i = 0; i < 20; i++) {
+  for (const until = Date.now() + patient(10000); ;) {
     await mainComp(button).click();
     await page.locator('.k-menu').first().waitFor();
-    if (await groupItem.count()) break;
+    if (await groupItem.count() || Date.now() > until) break;
     await page.keyboard.press('Escape');
     await page.waitForTimeout(500);
   }

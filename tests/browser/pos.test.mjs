@@ -11,7 +11,9 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
+import {
+  startProgramPage, formsOn, firstAdminLogin, root, sqlite, expectBooksBalance, stockInByHand, answered,
+} from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
@@ -278,7 +280,7 @@ test('the end of day lists the refund and draws the whole box', async () => {
   assert.match(await question.locator('.k-dialog-text').textContent(), /All the cash of the box \(60\.00\) will be drawn/);
   await page.keyboard.press('Enter');
   await question.waitFor({ state: 'detached' });
-  await page.waitForTimeout(300);
+  await answered(page);
   assert.equal(sql('SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 4 AND Debits = 60;'), '0');
   // Yes draws it.
   await page.waitForFunction(() => document.activeElement?.closest('.k-form')?.dataset.formName === 'POSBOXCheckOUT');

@@ -3,7 +3,7 @@
 // opens for its due.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, untilStored } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
@@ -82,9 +82,7 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
     document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xSource_id"] input')?.value === '12');
   assert.equal(await input('CustPay', 'xCredits').inputValue(), '200.00');
   await comp('CustPay', 'btnSave_db1').click();
-  for (let i = 0; i < 50 && sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;') !== '300.0'; i++)
-    await page.waitForTimeout(100);
-  assert.equal(sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;'), '300.0');
+  await untilStored(page, program, 'SELECT Amount FROM Trans_a WHERE Trans_ID = 12;', '300.0');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

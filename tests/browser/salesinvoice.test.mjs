@@ -4,7 +4,9 @@
 // ends at the Print button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, expectBooksBalance } from './harness.mjs';
+import {
+  startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, expectBooksBalance, answered,
+} from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -127,8 +129,10 @@ const scanBandage = async () => {
 const stored = (column) => sql(`SELECT ${column} FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID DESC LIMIT 1;`);
 
 test('decimal amounts, a discount as amount and as percent, Arabic digits', async () => {
-  // A new invoice of two bandages at 5.
+  // A new invoice of two bandages at 5. The last invoice's two lines stay in sight until
+  // New is answered: the new line is started on the new invoice.
   await inv('btnAdd_db1').click();
+  await answered(page);
   await input('SalesInvoice', 'xCust_Code').fill('C100');
   await scanBandage();
   await cell(0, 'Qty').click();

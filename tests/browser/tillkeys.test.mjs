@@ -7,7 +7,7 @@
 // back to where the cashier was. The sale's key presses are counted, a scan as one.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, patient } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, patient, answered } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
@@ -122,7 +122,7 @@ test('a two-item sale scanned and paid from the keyboard in a handful of presses
   // A stray Enter from the scanner starts nothing: the same invoice, still unpaid.
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
-  await page.waitForTimeout(300);
+  await answered(page);
   assert.equal(await invoiceNo(), '1');
   assert.equal(sql('SELECT COUNT(*) FROM Trans_pos_a;'), '1');
   await page.waitForFunction(
@@ -163,6 +163,7 @@ test('a line of a dated item with no batch in stock is refused as a wrong batch,
   // Escape gives the line up; the invoice stays empty, the item cell waits and the till
   // stays open (a further Escape, with nothing left to give up, would close it).
   await page.keyboard.press('Escape');
+  await answered(page);
   assert.equal(await invoiceNo(), '2');
   await focusIs('PosInvoice', 'G');
   expectBooksBalance(program);
@@ -250,7 +251,7 @@ test('150 typed into Discount % is refused at the box and F9 then stores no sale
     "Discount %: a discount is a percent from 0 to 100. ('150')");
   while (await page.locator('.k-dialog').count() > 0) {
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(200);
+    await answered(page);
   }
   assert.equal(await input('PosInvoice', 'xDisc_b').inputValue(), '150');
   assert.equal(await invoiceNo(), sale);

@@ -13,7 +13,7 @@
 // the file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
+import { sqlite, expectBooksBalance, untilStored, answered } from './harness.mjs';
 import {
   openTwoTills, invoiceNo, invoiceIs, shows, inItemCell, openFromPOS, openTill, byEnter, yesByKeys, sell,
 } from './tillsetup.mjs';
@@ -160,6 +160,7 @@ test('a sale returned in full is settled: the till opens on a new sale and the n
 
   await openTill(en);
   await inItemCell(en);
+  await answered(en.page);
   assert.equal(await en.page.locator('.k-dialog').count(), 0, 'a settled sale is named nowhere');
   const next = await invoiceNo(en);
   assert.notEqual(next, sold);
@@ -335,6 +336,7 @@ test('a sale paid short with F12 in Arabic and returned whole at the English ter
   // Terminal 2's till opens on a new sale, naming nothing, and the next scan goes there.
   await openTill(ar);
   await inItemCell(ar);
+  await answered(ar.page);
   assert.equal(await ar.page.locator('.k-dialog').count(), 0, 'a settled sale is named nowhere');
   const next = await invoiceNo(ar);
   assert.notEqual(next, sold);

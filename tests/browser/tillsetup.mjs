@@ -62,8 +62,22 @@ export function inDigits(code, set) {
 // in to the main store with `items` (tillItems) and `stock` (stockInByHand) in it; with
 // `reports` the shipped report templates are in the program's files folder. Gives
 // { program, browser, other, en, ar, pageErrors }: en and ar hold their page, the forms'
-// lookups and the till's keys; pageErrors collects what either page threw.
-export async function openTwoTills({ unit, items, stock, hudaSettings = '', reports = false }) {
+// lookups and the till's keys; pageErrors collects what either page threw. Should any step
+// fail, both browsers and the program are ended before the failure is passed on: the test
+// file's after() never had them, and a program or browser left running keeps node waiting.
+export async function openTwoTills(options) {
+  const started = {};
+  try {
+    return await twoTills(options, started);
+  } catch (e) {
+    await started.other?.close();
+    await started.browser?.close();
+    await started.program?.stop();
+    throw e;
+  }
+}
+
+async function twoTills({ unit, items, stock, hudaSettings = '', reports = false }, started) {
   const en = {}, ar = {}, pageErrors = [];
   const cashier = (who, page) => {
     who.page = page;
@@ -71,6 +85,7 @@ export async function openTwoTills({ unit, items, stock, hudaSettings = '', repo
     page.on('pageerror', (e) => pageErrors.push(String(e)));
   };
   const { program, browser, page } = await startProgramPage();
+  Object.assign(started, { program, browser });
   cashier(en, page);
   await page.setViewportSize({ width: 1280, height: 800 });
   if (reports) cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
@@ -97,6 +112,7 @@ export async function openTwoTills({ unit, items, stock, hudaSettings = '', repo
     "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
     "(146, 'UseHijri', 'True', 0, 0);");
   const other = await startBrowser();
+  started.other = other;
   const arPage = other.context.pages()[0] ?? (await other.context.newPage());
   arPage.setDefaultTimeout(patient(15000));
   cashier(ar, arPage);

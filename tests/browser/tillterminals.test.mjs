@@ -9,7 +9,7 @@
 // file; the tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { sqlite, expectBooksBalance, untilStored } from './harness.mjs';
+import { sqlite, expectBooksBalance, untilStored, answered } from './harness.mjs';
 import {
   openTwoTills, invoiceNo, invoiceIs, shows, inItemCell, openFromPOS, openTill, byEnter, yesByKeys, sell, inDigits,
 } from './tillsetup.mjs';
@@ -53,6 +53,7 @@ test('each till moves, goes to and scans among its own sales only; each end of d
   // Terminal 1: a new sale, not terminal 2's; one sale paid, the next rung up.
   await openTill(en);
   await inItemCell(en);
+  await answered(en.page);
   assert.equal(await dialogs(en), 0, 'nothing of terminal 2 is said here');
   const paid = await invoiceNo(en);
   assert.notEqual(paid, theirs);
@@ -66,7 +67,8 @@ test('each till moves, goes to and scans among its own sales only; each end of d
   for (const [button, lands] of [['btnPrior_db1', paid], ['btnPrior_db1', paid], ['btnNext_db1', mine],
     ['btnNext_db1', mine], ['btnFirst_db1', paid], ['btnLast_db1', mine]]) {
     await en.comp('PosInvoice', button).click();
-    await en.page.waitForTimeout(200);
+    // A press that leaves the till where it was changes nothing to wait for: its answer is.
+    await answered(en.page);
     await invoiceIs(en, lands);
   }
   // Go to terminal 2's number: not found, and the till stays on its sale.
@@ -185,7 +187,7 @@ test("the till's date takes no typing: the sale is dated today, in either calend
     await who.page.keyboard.type(who === ar ? '1445/01/01' : '01/01/2020');
     assert.equal(await date.inputValue(), shown);
     await who.page.keyboard.press('F12');
-    await who.page.waitForTimeout(300);
+    await answered(who.page);
     assert.equal(await dialogs(who), 0, 'no "Incorrect transaction date."');
     const sale = await invoiceNo(who);
     await who.page.keyboard.press('F4');

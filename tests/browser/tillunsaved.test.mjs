@@ -10,7 +10,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, stockInByHand, expectBooksBalance,
+  startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, stockInByHand, expectBooksBalance, answered,
 } from './harness.mjs';
 import { tillShop, tillItems, tillKeys, inDigits } from './tillsetup.mjs';
 
@@ -84,7 +84,7 @@ async function messageByEnter() {
 }
 // The till stays open after a key: nothing asked, nothing closed.
 async function staysOpen() {
-  await page.waitForTimeout(300);
+  await answered(page);
   assert.equal(await form('PosInvoice').count(), 1, 'the till is open');
   assert.equal(await dialogs(), 0, 'nothing is asked');
 }
@@ -112,6 +112,7 @@ for (const [lang, ar] of [['English', false], ['Arabic', true]]) {
     await scan(inDigits('6229999', sets[2]));
     // The code is read in 0-9, whichever digits were typed.
     await shows('lblRefusedScan', refusedText('6229999'));
+    await answered(page);
     assert.equal(await dialogs(), 0);
     await inItemCell();
     await page.keyboard.press('F12');
@@ -178,8 +179,10 @@ for (const [lang, ar] of [['English', false], ['Arabic', true]]) {
       if (way === 'Close') await comp('PosInvoice', 'btnClose').click();
       else await page.keyboard.press(way);
       await form('PosInvoice').waitFor({ state: 'detached' });
+      await answered(page);
       assert.equal(await dialogs(), 0);
       await openTill();
+      await answered(page);
       assert.equal(await dialogs(), 0, 'nothing to tell');
     }
     await inItemCell();

@@ -291,7 +291,7 @@ async function browserWithHeldReplies() {
   });
   await p.goto(server.url);
   const waitFor = async (what) => {
-    for (let i = 0; i < 200 && !what(); i++) await p.evaluate(() => new Promise((ok) => setTimeout(ok, 10)));
+    for (let i = 0; i < patient(200) && !what(); i++) await p.evaluate(() => new Promise((ok) => setTimeout(ok, 10)));
   };
   return {
     other,

@@ -13,7 +13,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, expectBooksBalance, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -56,7 +56,7 @@ after(async () => {
 });
 
 async function waitFor(check, expected) {
-  for (let i = 0; i < 50 && check() !== expected; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && check() !== expected; i++) await page.waitForTimeout(100);
   assert.equal(check(), expected);
 }
 

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, root, expectBooksBalance, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -28,7 +28,7 @@ const paid = () => sql('SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Tran
 const cash = () => sql('SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM Cash_ledger;');
 
 async function waitFor(check, expected) {
-  for (let i = 0; i < 50 && Number(check()) !== expected; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && Number(check()) !== expected; i++) await page.waitForTimeout(100);
   assert.equal(Number(check()), expected);
 }
 

@@ -14,7 +14,10 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, root, startSmtp, expectBooksBalance, stockInByHand } from './harness.mjs';
+import {
+  startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, root, startSmtp, expectBooksBalance, stockInByHand,
+  patient,
+} from './harness.mjs';
 
 let program, browser, page, smtp, mails;
 let form, comp, input, takeMessage;
@@ -210,7 +213,7 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   assert.match(await unsent.textContent(), /Not sent after 1 tries; it will be tried again: The mail server could not be reached\./);
   sqlite(program, 'UPDATE Order_Mail SET Next_try = 0');
   await comp('BookCustomersDeliveryList', 'btnFind').click();
-  for (let i = 0; i < 100 && mails.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
+  for (let i = 0; i < patient(100) && mails.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
   assert.equal(mails.length, 1);
   assert.deepEqual(mails[0].recipients, ['nour@example.test', 'copy@example.test']);
   assert.match(mails[0].data, /Subject: Purchase Order/);

@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, logInAgain, sqlite, stockInByHand,
-  expectBooksBalance, untilStored } from './harness.mjs';
+  expectBooksBalance, untilStored, answered } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, cell, takeMessage;
@@ -75,8 +75,8 @@ async function oneMessageFor(key, settled) {
   await key();
   await page.locator('.k-dialog').waitFor();
   await settled();
-  // Answers to the key still on their way would open their boxes now.
-  await page.waitForTimeout(400);
+  // Every answer to the key is in: a second box would be open now.
+  await answered(page);
   assert.equal(await openDialogs(), 1, 'one key, one message');
   return takeMessage();
 }

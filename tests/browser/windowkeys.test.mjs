@@ -8,7 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startProgramPage, formsOn, keysOn, firstAdminLogin, logInAgainInArabic, sqlite, untilStored, stockInByHand,
-  expectBooksBalance,
+  expectBooksBalance, answered,
 } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
@@ -253,7 +253,7 @@ for (const lang of ['en', 'ar']) {
     await keyboardIn('POSBOXCheckOUT');
     await page.keyboard.press('F9');
     assert.match(await messageByEnter(), ar ? /ما زال يعرض/ : /still shows/);
-    await page.waitForTimeout(300);
+    await answered(page);
     assert.equal(sql('SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 4'), draws, 'no cash draw stored');
     await comp('POSBOXCheckOUT', 'btnClose').click();
     await form('POSBOXCheckOUT').waitFor({ state: 'detached' });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startProgramPage, formsOn } from './harness.mjs';
+import { startProgramPage, formsOn, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -23,7 +23,7 @@ after(async () => {
 
 test('the server prints a setup key at start', async () => {
   let m = null;
-  for (let i = 0; i < 50 && !m; i++) {
+  for (let i = 0; i < patient(50) && !m; i++) {
     m = /Setup key \(to configure this server[^\n]*from another computer\): ([0-9a-f]{32})/.exec(program.log());
     if (!m) await sleep(100);
   }

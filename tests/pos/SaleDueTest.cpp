@@ -10,6 +10,7 @@
 // with figures worked out by hand. The sale is T01 at 1.25 and T02 at 2.10, a net of 3.35.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -33,6 +34,7 @@
 #include "pos/SaleDue.h"
 #include "pos/UnpaidSales.h"
 #include "support/ExpectBooksBalance.h"
+#include "support/Patience.h"
 
 namespace docstest {
 namespace {
@@ -825,8 +827,26 @@ TEST_P(Settled, APaymentWaitsForAReturnInProgressAndIsRefused) {
                          {sale})
                   .ok);
   bool keyed = false;
-  std::thread paying([&] { keyed = t.key(*f, "G", "F11").ok(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::atomic<bool> answered{false};
+  std::thread paying([&] {
+    keyed = t.key(*f, "G", "F11").ok();
+    answered = true;
+  });
+  // Until the payment waits for the return's row (PostgreSQL shows it waiting), or a moment
+  // (SQLite, whose waiting writer shows nowhere): the return commits while F11 is under way.
+  if (GetParam() == db::Kind::Postgres) {
+    const auto watch = database->connect();
+    const bool waits = testlimits::WaitUntil([&] {
+      return answered || watch->query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                                      "datname = current_database()")
+                                 .scalar()
+                                 .AsInteger() > 0;
+    });
+    EXPECT_TRUE(waits && !answered) << "the payment did not wait for the return in progress";
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(answered) << "the payment did not wait for the return in progress";
+  }
   ASSERT_TRUE(other.commit());
   paying.join();
   EXPECT_TRUE(keyed);

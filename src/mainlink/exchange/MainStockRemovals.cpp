@@ -335,37 +335,40 @@ bool Removals::LetStandInsGo(const std::string& item) {
   return true;
 }
 
-void Removals::BarcodeDropped(const std::string& item, const std::string& barcode) {
-  say("حُذف الباركود «" + text::Quote(barcode) + "» من الصنف «" + item +
-          "» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في المستودع الرئيسي ليبقى.",
-      "The barcode '" + text::Quote(barcode) + "' of the item '" + item +
-          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
-          "it.");
+// What a row the branch added to a main-stock record is called, and its record: the words of
+// the notice that says it went.
+struct TDroppedWords {
+  const char* rowA;   // with its article: «الباركود»
+  const char* fromA;  // what it was taken from: «الصنف», «بدائل الصنف»
+  const char* ownerA;
+  bool feminine;  // the row's Arabic noun
+  const char* rowE;
+  const char* ownerE;
+};
+
+namespace {
+
+constexpr TDroppedWords kBarcode{"الباركود", "الصنف", "الصنف", false, "barcode", "item"};
+constexpr TDroppedWords kStandIn{"البديل", "بدائل الصنف", "الصنف", false, "stand-in", "item"};
+constexpr TDroppedWords kUnit{"الوحدة", "الصنف", "الصنف", true, "unit", "item"};
+constexpr TDroppedWords kPart{"المكوّن", "الطقم", "الطقم", false, "part", "kit"};
+
+}  // namespace
+
+void Removals::rowDropped(const TDroppedWords& w, const std::string& owner, const std::string& row) {
+  const std::string r = text::Quote(row), o = text::Quote(owner);
+  say(std::string(w.feminine ? "حُذفت " : "حُذف ") + w.rowA + " «" + r + "» من " + w.fromA + " «" + o +
+          "» لأن المستودع الرئيسي ليس لديه " + (w.feminine ? "هذه " : "هذا ") + w.rowA + " لهذا " + w.ownerA +
+          "؛ " + (w.feminine ? "أضفها" : "أضفه") + " في المستودع الرئيسي " + (w.feminine ? "لتبقى." : "ليبقى."),
+      std::string("The ") + w.rowE + " '" + r + "' of the " + w.ownerE + " '" + o +
+          "' was removed because the main stock does not have it for that " + w.ownerE +
+          "; add it at the main stock to keep it.");
 }
 
-void Removals::StandInDropped(const std::string& item, const std::string& standIn) {
-  say("حُذف البديل «" + standIn + "» من بدائل الصنف «" + item +
-          "» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في المستودع الرئيسي ليبقى.",
-      "The stand-in '" + standIn + "' of the item '" + item +
-          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
-          "it.");
-}
-
-void Removals::UnitDropped(const std::string& item, const std::string& unit) {
-  say("حُذفت الوحدة «" + unit + "» من الصنف «" + item +
-          "» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في المستودع الرئيسي لتبقى.",
-      "The unit '" + unit + "' of the item '" + item +
-          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
-          "it.");
-}
-
-void Removals::PartDropped(const std::string& kit, const std::string& part) {
-  say("حُذف المكوّن «" + part + "» من الطقم «" + kit +
-          "» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في المستودع الرئيسي ليبقى.",
-      "The part '" + part + "' of the kit '" + kit +
-          "' was removed because the main stock does not have it for that kit; add it at the main stock to keep "
-          "it.");
-}
+void Removals::BarcodeDropped(const std::string& item, const std::string& barcode) { rowDropped(kBarcode, item, barcode); }
+void Removals::StandInDropped(const std::string& item, const std::string& standIn) { rowDropped(kStandIn, item, standIn); }
+void Removals::UnitDropped(const std::string& item, const std::string& unit) { rowDropped(kUnit, item, unit); }
+void Removals::PartDropped(const std::string& kit, const std::string& part) { rowDropped(kPart, kit, part); }
 
 std::string Removals::Kept() const {
   if (said_.empty()) return {};

@@ -20,6 +20,8 @@ class Connection;
 
 namespace exchange {
 
+struct TDroppedWords;
+
 class Removals {
  public:
   explicit Removals(db::Connection& c) : c_(c) {}
@@ -96,6 +98,7 @@ class Removals {
   }
 
  private:
+  void rowDropped(const TDroppedWords& words, const std::string& owner, const std::string& row);
   struct Said {
     std::string arabic, english;
   };

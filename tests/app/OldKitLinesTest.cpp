@@ -169,19 +169,31 @@ TEST_P(OldKitLinesTest, AnOldKitLineCostsWhatItWasSoldAtAfterTheUpgrade) {
 }
 
 
-// The oldest versions kept no margin on a line: the invoice stored a profit of 0, the cash
-// invoice and the till the whole net. Such a line says nothing of what its stock cost, so
-// after the upgrade its kit's parts and its plain stock cost what their batches cost: 2 sets
-// at 8.00 took 4 pads and 2 iodine, 4 x 1.20 + 2 x 3.12 = 11.04 (not the 16.00 they were sold
-// at), repriced at 8.50 they earn 17.00 - 11.04 = 5.96; 10 pads at 2.50 cost 10 x 1.20 =
-// 12.00, repriced at 3.00 they earn 30.00 - 12.00 = 18.00 (not 30.00 - 25.00 = 5.00, nor
-// 30.00 over a cost of 0).
+// The oldest versions kept no margin on a line: the invoice stored its profit as Qty x (Price -
+// Cost - Disc_a) over a Cost that is already the net price, which is the second discount (0
+// without one), the cash invoice and the till the whole net. Such a line says nothing of what
+// its stock cost, so after the upgrade its kit's parts and its plain stock cost what their
+// batches cost: 2 sets at 8.00 took 4 pads and 2 iodine, 4 x 1.20 + 2 x 3.12 = 11.04 (not the
+// 16.00 they were sold at), repriced at 8.50 they earn 17.00 - 11.04 = 5.96; 10 pads at 2.50
+// cost 10 x 1.20 = 12.00, repriced at 3.00 they earn 30.00 - 12.00 = 18.00 (not 30.00 - 25.00
+// = 5.00, nor 30.00 over a cost of 0). With a second discount of 0.50 a unit the sets are
+// sold at 7.50 and the pads at 2.00, the old profit 2 x 0.50 = 1.00 and 10 x 0.50 = 5.00;
+// repriced they are 8.00 and 2.50 net, earning 16.00 - 11.04 = 4.96 and 25.00 - 12.00 = 13.00
+// (not 25.00 - (20.00 - 5.00) = 10.00, nor the sets' parts costed at the 14.00 of 15.00 - 1.00).
 TEST_P(OldKitLinesTest, ALineOfAnOlderVersionThatKeptNoMarginCostsWhatItsBatchesCost) {
+  using Rows = std::vector<std::vector<const char*>>;
   struct Stored {
     const char* name;
+    const char* secondDiscount;
     const char* profit;
-  } const cases[] = {{"an invoice's profit of 0", "0"},
-                     {"a cash invoice's profit of the whole net", "Qty * (Price - Disc_a)"}};
+    Rows sold, repriced;
+  } const cases[] = {
+      {"an invoice's profit of 0", "0", "0", {{"2", "8", "4.96"}, {"10", "2.5", "13"}},
+       {{"2", "8.5", "5.96"}, {"10", "3", "18"}}},
+      {"a cash invoice's profit of the whole net", "0", "Qty * (Price - Disc_a)",
+       {{"2", "8", "4.96"}, {"10", "2.5", "13"}}, {{"2", "8.5", "5.96"}, {"10", "3", "18"}}},
+      {"an invoice's profit of its second discount", "0.50", "Qty * Disc_a_2",
+       {{"2", "7.5", "3.96"}, {"10", "2", "8"}}, {{"2", "8", "4.96"}, {"10", "2.5", "13"}}}};
   for (const Stored& c : cases) {
     SCOPED_TRACE(c.name);
     TSalesInvoice* sale = salesInvoice();
@@ -190,8 +202,11 @@ TEST_P(OldKitLinesTest, ALineOfAnOlderVersionThatKeptNoMarginCostsWhatItsBatches
     ASSERT_TRUE(one->addLine(*sale, "GAUZ", "10", "2.50")) << one->lastMessage();
     const int invoice = sale->CurrentKey().Trans_id;
     closeAndSayNo(*sale);
+    retype(invoice, "Disc_a_2", c.secondDiscount);
+    retype(invoice, "Disc_a_2", c.secondDiscount, 1);
     const std::string lines = "SELECT Qty, Cost, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id";
-    expectMoneyRows(lines, {invoice}, {{"2", "8", "4.96"}, {"10", "2.5", "13"}});
+    expectMoneyRows(lines, {invoice}, c.sold);
+    booksCheck.Expect();
 
     seed->exec(std::string("UPDATE Trans_b SET Profit = ") + c.profit + " WHERE Trans_type = 7 AND Trans_id = " +
                std::to_string(invoice));
@@ -204,7 +219,7 @@ TEST_P(OldKitLinesTest, ALineOfAnOlderVersionThatKeptNoMarginCostsWhatItsBatches
 
     reprice(invoice, "8.50");
     reprice(invoice, "3", 1);
-    expectMoneyRows(lines, {invoice}, {{"2", "8.5", "5.96"}, {"10", "3", "18"}});
+    expectMoneyRows(lines, {invoice}, c.repriced);
     booksCheck.Expect();
 
     // One set returned brings its parts back at what they left at; the return cancelled
@@ -212,7 +227,7 @@ TEST_P(OldKitLinesTest, ALineOfAnOlderVersionThatKeptNoMarginCostsWhatItsBatches
     const int back = returnLine(invoice, "1");
     ASSERT_GT(back, 0) << one->lastMessage();
     EXPECT_EQ(parts(8, back), "GAUZ 3 2 0 @ 1.2 | IOD 3 1 0 @ 3.12 | ");
-    expectMoneyRows(lines, {invoice}, {{"2", "8.5", "5.96"}, {"10", "3", "18"}});
+    expectMoneyRows(lines, {invoice}, c.repriced);
     booksCheck.Expect();
     ASSERT_TRUE(cancelReturn(back)) << one->lastMessage();
     EXPECT_EQ(parts(8, back), "");

@@ -44,12 +44,14 @@ class SoldKitLineTest : public PharmacyTest {
     return f;
   }
   // A line's price typed anew on the sales invoice screen.
-  void reprice(int invoice, const char* price, int row = 0) {
+  void reprice(int invoice, const char* price, int row = 0) { retype(invoice, "Price", price, row); }
+  // One box of a saved invoice line typed anew on the sales invoice screen, the row left.
+  void retype(int invoice, const char* field, const char* value, int row = 0) {
     TSalesInvoice* f = invoiceOn(7, invoice);
     ASSERT_NE(f, nullptr);
     const std::size_t shown = errors();
     one->t->event(*f, "G", "gridedit",
-                  "{\"row\":" + std::to_string(row) + R"(,"field":"Price","value":")" + price + "\"}");
+                  "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
     one->t->event(*f, "G", "gridpost");
     EXPECT_EQ(errors(), shown) << one->lastMessage();
     closeAndSayNo(*f);

@@ -285,15 +285,18 @@ class Upgrader {
       }("r", "Trans_kit_parts");
       const std::string moved = "(COALESCE(r.Qty_out, 0) + COALESCE(r.Qty_in, 0))";
       // What the line's rows cost as it was sold: Qty at its net price less its profit, for
-      // the kits its rows moved (Qty_out over Qty, in base units). A profit of 0 is none kept:
-      // the oldest versions' invoices stored 0 whatever the line cost.
+      // the kits its rows moved (Qty_out over Qty, in base units). The oldest versions'
+      // invoices kept no margin: their profit was Qty x (Price - Cost - Disc_a) over a Cost
+      // that was already the net price, which is Qty x Disc_a_2 (0 without a second discount)
+      // whatever the line cost.
       const std::string sold =
           "(SELECT (l.Qty * (l.Price - COALESCE(l.Disc_a, 0)" + std::string(pos ? "" : " - COALESCE(l.Disc_a_2, 0)") +
           ") - l.Profit) * l.Qty_out * 1.0 / NULLIF(l.Qty * l.Unit_qty, 0) FROM " + t +
           " l WHERE l.Store_id = Trans_kit_parts.Store_id AND l.Trans_type = Trans_kit_parts.Trans_type AND "
           "l.Trans_id = Trans_kit_parts.Trans_id AND l.Row_id = Trans_kit_parts.Row_id" +
           (pos ? " AND l.Cashier_id = Trans_kit_parts.Cashier_id" : "") +
-          " AND Trans_kit_parts.Trans_type = 7 AND l.Qty_out > 0 AND l.Profit <> 0)";
+          " AND Trans_kit_parts.Trans_type = 7 AND l.Qty_out > 0 AND " +
+          (pos ? std::string("l.Profit <> 0)") : std::string("ABS(l.Profit - l.Qty * COALESCE(l.Disc_a_2, 0)) >= 0.00005)"));
       const std::string weight = "(SELECT SUM(" + moved + " * " + partCost("r") + ") FROM Trans_kit_parts r WHERE " +
                                  sameLine + ")";
       const std::string quantity = "(SELECT SUM(" + moved + ") FROM Trans_kit_parts r WHERE " + sameLine + ")";

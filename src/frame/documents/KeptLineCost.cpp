@@ -14,9 +14,13 @@ bool KeptLineCost(const db::Dataset& l, bool keeps, Currency storedNet, const TU
   if (stored <= Currency{} || profitField.OldValue().isNull()) return false;
   const Currency profit = FieldAsCurr(profitField, true);
   const Currency took = storedNet.mul(stored, db::Rounding::HalfEven) - profit;
-  // An older version stored no margin: its invoice a profit of 0, its till and cash invoice
-  // the whole net. Neither says what the stock cost, so such a line costs what Current says.
-  if (profit.isZero() || took <= Currency{}) return false;
+  // An older version stored no margin: its invoice Qty x (Price - Cost - Disc_a) over a Cost
+  // that was already the net price, which is Qty x Disc_a_2 (0 without a second discount),
+  // its till and cash invoice the whole net. Neither says what the stock cost, so such a
+  // line costs what Current says.
+  const db::Field* second = l.FindField("Disc_a_2");
+  const Currency noMargin = second ? FieldAsCurr(*second, true).mul(stored, db::Rounding::HalfEven) : Currency{};
+  if (profit == noMargin || took <= Currency{}) return false;
   const Currency qty = FieldAsCurr(qtyField, false);
   if (KeepsStored(l, {"Unit_id"})) {
     cost = qty <= stored ? took.mulDiv(qty, stored) : took + current.Of(qty - stored);

@@ -20,8 +20,9 @@ namespace documents {
 // changed counts both in base units (Unit_qty): 2 rolls that left at 3.25 and 18 more, a
 // line of 2 boxes of 10. StoredNet is the net unit price the stored Profit was earned at.
 // False, Cost untouched, for any other save (a new line, another batch or month, a stored
-// line without a quantity or a profit, or whose stored profit is 0 or its whole net, as an
-// older version stored them): the line costs what Current says.
+// line without a quantity or a profit, or whose stored profit is its second discount (0
+// without one) or its whole net, as an older version stored them): the line costs what
+// Current says.
 bool KeptLineCost(const db::Dataset& Line, bool Keeps, Currency StoredNet, const TUnitCost& Current, Currency& Cost);
 
 }  // namespace documents

@@ -444,7 +444,9 @@ class Upgrader {
         [&] { return dataVersion_ >= 1 || FillReturnsInvoiceKey(); },
         [&] { return dataVersion_ >= 1 || MakeBarcodesLatin(conn_, error_); },
         [&] { return dataVersion_ >= 2 || RecordOldKitLines(); },
-        [&] { return dataVersion_ >= 3 || CostOldKitLines(); },
+        // Run again below 5: an upgrade to 3 or 4 left a part at 0 where its line's other rows
+        // were costed as they moved; the costing touches only rows without a cost.
+        [&] { return dataVersion_ >= 5 || CostOldKitLines(); },
         [&] { return RunDataSteps(); },
         [&] { return MakeNamedRecordChecks(); },
     };

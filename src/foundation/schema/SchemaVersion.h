@@ -18,12 +18,14 @@ inline constexpr int kVersionSettingId = 1;
 // data of this version (1: barcodes in 0-9 and purchase returns naming their invoice by
 // store and type; 2: kit lines recording what their parts moved; 3: those recorded parts
 // costed as their lines were sold, never at 0; 4: every stocktaking line keeping what its
-// count is worth, also the lines a move from a database without those values brought). The
+// count is worth, also the lines a move from a database without those values brought; 5: the
+// costing of 3 once more, for the parts an upgrade to 3 or 4 left at 0 where their line's
+// other rows were costed as they moved). The
 // upgrade reads this number, never the rows, to know they are done;
 // a new database holds no older rows and starts at the current one.
 inline constexpr int kDataVersionSettingId = 7;
 inline constexpr const char* kDataVersionSettingName = "DataVersion";
-inline constexpr int kDataVersion = 4;
+inline constexpr int kDataVersion = 5;
 
 // Compares dotted versions component by component as numbers ("3.0.3" < "3.0.23");
 // a missing component counts as 0 and a component that is not a number as -1, so

@@ -42,7 +42,7 @@ void ExpectFirstUsersAndSettings(db::Connection& conn, const std::string& appPat
                                                           {"4", "BackupPath", appPath + "BackUp/"},
                                                           {"5", "BackupLastDate", "0"},
                                                           {"6", "BackupCount", "1"},
-                                                          {"7", "DataVersion", "4"}};
+                                                          {"7", "DataVersion", "5"}};
   for (size_t i = 0; i < expected.size(); ++i)
     for (size_t j = 0; j < 3; ++j) EXPECT_EQ(settings.rows[i][j].AsString(), expected[i][j]) << i << "," << j;
 

@@ -496,6 +496,47 @@ TEST_P(SchemaUpgrade, KitPartsRecordedAtCostZeroGetTheCostTheirLineWasSoldAt) {
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
+// An upgrade to data version 3 or 4 costed whole kit lines but left at 0 the parts of a line
+// whose other rows were costed as they moved (its quantity raised after its parts were
+// recorded at 0). Today's upgrade costs them once: B at its last cost 3.90 on the sale, and on
+// its return at what the sale's row of B holds then, 3.90; A keeps its 1.10 on both.
+TEST_P(SchemaUpgrade, KitPartsAnEarlierCostingLeftAtZeroGetTheirCostOnce) {
+  for (const char* version : {"3", "4"}) {
+    SCOPED_TRACE(std::string("data version ") + version);
+    auto conn = Fresh();
+    auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+    run("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'ر', 'Main') ON CONFLICT DO NOTHING");
+    run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'أ', 'A', 1, 0), "
+        "('B', 'ب', 'B', 1, 0), ('K', 'ك', 'K', 1, 1)");
+    run("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A', 1, 1, 1.5, 3), ('B', 1, 1, 3.9, 6)");
+    run("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K', 'A', 2), ('K', 'B', 1)");
+    run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Sales_Store_id, Sales_Trans_ID) "
+        "VALUES (1, 8, 3, 20240110, 0, 1, 3)");
+    run("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out, Price, Profit, Batch_id, Exp_date, Deleted, Return_id) VALUES "
+        "(1, 7, 3, 1, 'K', 20240108, 1, 1, 1, 0, 1, 8, 2, 0, 0, 0, NULL), "
+        "(1, 8, 3, 1, 'K', 20240110, 1, 1, 1, 1, 0, 8, 0, 0, 0, 0, 1)");
+    run("INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
+        "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES "
+        "(0, 1, 7, 0, 3, 1, 'A', 0, 0, 1, 0, 2, 0, 1.1), (0, 1, 7, 0, 3, 1, 'B', 0, 0, 1, 0, 1, 0, 0), "
+        "(0, 1, 8, 0, 3, 1, 'A', 0, 0, 1, 2, 0, 0, 1.1), (0, 1, 8, 0, 3, 1, 'B', 0, 0, 1, 1, 0, 0, 0)");
+    ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+    ASSERT_TRUE(schema::SaveSettingText(*conn, schema::kDataVersionSettingId, "DataVersion", version));
+    ASSERT_TRUE(conn->commit());
+
+    const auto r = schema::RunSchemaUpgrade(*conn);
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+    EXPECT_TRUE(r.changed);
+    std::string rows;
+    for (const auto& row : conn->query("SELECT Trans_type, Item_id, Cost FROM Trans_kit_parts ORDER BY Trans_type, "
+                                       "Item_id").rows)
+      rows += row[0].AsString() + " " + row[1].AsString() + " " + row[2].AsCurrency().toString() + " | ";
+    EXPECT_EQ(rows, "7 A 1.1 | 7 B 3.9 | 8 A 1.1 | 8 B 3.9 | ");
+    EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), std::to_string(schema::kDataVersion));
+    EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+  }
+}
+
 // A part bought by the box is costed as its batch costs in its base unit: S is kept in strips,
 // 10 to a box; its batch 9 was bought at 35.00 a box (3.50 a strip) while its last cost is
 // 2.50 a strip. W, 2 strips and 1 A (A's batch 7 bought at 2.00), sold at 10.00 earning 1.00,

@@ -6,7 +6,7 @@
 // values each piece at its share of the box. A whole store's sheet of four thousand lines then
 // prints and goes to a spreadsheet page by page, its progress shown as it goes. Last, capsules
 // of a batch bought in boxes of 28 are counted and shown at what their boxes cost, to the cent,
-// and after a refused collector file New starts the next sheet.
+// and after a refused collector file New starts the next sheet, in English and in Arabic.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -15,7 +15,7 @@ import { fileURLToPath } from 'node:url';
 import {
   startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, printedText,
   capsulesBoughtInBoxesOf28,
-  patient,
+  patient, logInAgainInArabic,
 } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -296,6 +296,32 @@ test('after a refused collector file, New starts the next sheet', async () => {
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '0');
   await comp('StockTaking', 'btnSave_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '6');
+
+  // In Arabic, a file refused before it is read (it is no text) leaves New working too: sheet
+  // 6 refuses it, New starts sheet 7.
+  await comp('StockTaking', 'btnClose').click();
+  await form('StockTaking').waitFor({ state: 'detached' });
+  await logInAgainInArabic(page);
+  await comp('MainForm', 'btnItemsPanel').click();
+  await comp('MainForm', 'btnStockTaking').click();
+  await form('StockTaking').waitFor();
+  await comp('StockTaking', 'btnCancel_db1').click();
+  await comp('StockTaking', 'btnLast_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '6');
+  await comp('StockTaking', 'btnReadFile').click();
+  await form('OpenFileDialog').waitFor();
+  await comp('OpenFileDialog', 'upFile').locator('input[type=file]').setInputFiles(
+    { name: 'count.txt', mimeType: 'text/plain', buffer: Buffer.from('A1,1\0\n') });
+  await comp('OpenFileDialog', 'upFile').getByRole('button', { name: 'تحميل' }).click();
+  const notText = box().filter({ hasText: 'الملف ليس ملفا نصيا.' });
+  await notText.waitFor();
+  await page.keyboard.press('Enter');
+  await notText.waitFor({ state: 'detached' });
+  assert.equal(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 6;'), '0');
+  await comp('StockTaking', 'btnAdd_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '0');
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '7');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -306,7 +306,9 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
       }
       if (namedBy) {
         keptItemUnits_.insert(row);
-        if (!removals_.Keep(table, key, *namedBy)) why = removals_.error();
+        const bool kept = removedAtMain ? removals_.Keep(table, key, *namedBy)
+                                        : removals_.KeepOwnUnit(row.first, row.second, *namedBy);
+        if (!kept) why = removals_.error();
         return false;
       }
     }

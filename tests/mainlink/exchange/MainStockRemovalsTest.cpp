@@ -509,22 +509,29 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     for (const char* select : selects) out += branch().rows(select) + "--\n";
     return out;
   };
+  // Each language's run also adds its own unit 7 to an item of the main stock, named by a
+  // stocktaking sheet's line here: it stays, said as the branch's own.
   const struct {
     bool arabic;
+    const char* keptItem;
     const char* said;
-  } cases[] = {{false,
+  } cases[] = {{false, "I7",
                 "The barcode '7001' of the item 'I6' was removed because the main stock does not have it for that "
                 "item; add it at the main stock to keep it.\r\n"
                 "The unit '7' of the item 'I6' was removed because the main stock does not have it for that item; "
                 "add it at the main stock to keep it.\r\n"
+                "The unit '7' of the item 'I7' was added here and the main stock does not have it for that item; it "
+                "stays here because it is used by the stocktaking sheet lines.\r\n"
                 "The part 'I7' of the kit 'K1' was removed because the main stock does not have it for that kit; "
                 "add it at the main stock to keep it.\r\n"
                 "The stand-in 'I7' of the item 'I6' was removed because the main stock does not have it for that "
                 "item; add it at the main stock to keep it."},
-               {true, "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
+               {true, "I8", "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
                       "المستودع الرئيسي ليبقى.\r\n"
                       "حُذفت الوحدة «7» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في "
                       "المستودع الرئيسي لتبقى.\r\n"
+                      "الوحدة «7» من الصنف «I8» أُضيفت هنا وليست لدى المستودع الرئيسي لهذا الصنف، وبقيت هنا لأنها "
+                      "مستخدمة في: أصناف أوراق الجرد.\r\n"
                       "حُذف المكوّن «I7» من الطقم «K1» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في "
                       "المستودع الرئيسي ليبقى.\r\n"
                       "حُذف البديل «I7» من بدائل الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في "
@@ -535,6 +542,11 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('I6', 7, 3, 1, 2)");
     branch().exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'I7', 1)");
     branch().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('I6', 'I7')");
+    branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES (?, 7, 5, 1, 2)", {c.keptItem});
+    branch().exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 9, 20240302)");
+    branch().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
+                  "VALUES (1, 9, ?, 0, 0, 1, 7, 5)",
+                  {c.keptItem});
     main().exec("UPDATE Items_units SET Price = Price + 1 WHERE Item_id = 'I6' AND Unit_id = 1");
     std::string notice;
     ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
@@ -543,6 +555,11 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
     EXPECT_EQ(notice, c.said);
     EXPECT_EQ(held(), "6206\n--\n1\n2\n--\nI6\nI8\n--\nI10|I11\n--\n");
+    EXPECT_EQ(branch().rows("SELECT Item_id FROM Items_units WHERE Unit_id = 7"), std::string(c.keptItem) + "\n");
+    // The sheet done with, the unit is the branch's to delete.
+    branch().exec("DELETE FROM Stock_b WHERE Store_id = 1 AND Trans_id = 9");
+    branch().exec("DELETE FROM Stock_a WHERE Store_id = 1 AND Trans_id = 9");
+    branch().exec("DELETE FROM Items_units WHERE Unit_id = 7");
     EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   }
   // The main stock changes I6's barcode, moves D1's to I6, and removes I6's box of 30, the kit's

@@ -216,6 +216,10 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
           "The item 'D2', kept here, gave its barcode '6202' to the item 'N2' as at the main stock.",
           "The stand-in 'V1' of the item 'LB1' went with the item 'V1', which the main stock deleted."})
       EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    // Taken again at once, none of it is said again.
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(Masters(branch(), kept, "7"), Masters(main(), kept, "7"));
     EXPECT_EQ(SellKit(2), "I100|6\nI6|2\n");
     EXPECT_EQ(branch().rows("SELECT Count(*) FROM Items_alter WHERE Alter_id NOT IN (SELECT Item_id FROM Items)"),
               "0\n");

@@ -134,12 +134,12 @@ bool Removals::Note(std::string_view table, const std::string& id, const std::st
   return r.ok && r.affected > 0;
 }
 
-bool Removals::KeepOwnUnit(const std::string& item, const std::string& unit, const std::string& namedBy) {
+bool Removals::KeepUnitNotAtMain(const std::string& item, const std::string& unit, const std::string& namedBy) {
   if (!Note("Items_units", item, &unit)) return ok();
-  say("الوحدة «" + unit + "» من الصنف «" + item + "» أُضيفت هنا وليست لدى المستودع الرئيسي لهذا الصنف، وبقيت هنا " +
-          "لأنها مستخدمة في: " + Title(namedBy, true) + ".",
-      "The unit '" + unit + "' of the item '" + item + "' was added here and the main stock does not have it for " +
-          "that item; it stays here because it is used by the " + Title(namedBy, false) + ".");
+  say("ليس لدى المستودع الرئيسي الوحدة «" + unit + "» للصنف «" + item + "»، وبقيت هنا لأنها مستخدمة في: " +
+          Title(namedBy, true) + ".",
+      "The main stock does not have the unit '" + unit + "' for the item '" + item +
+          "'; it stays here because it is used by the " + Title(namedBy, false) + ".");
   return true;
 }
 

@@ -39,10 +39,11 @@ class Removals {
   // The record is kept: noted as deleted at the main stock (so a value a master record holds
   // passes to the main stock's record that takes it) and, the first time, said in Notice().
   bool Keep(std::string_view table, const db::Params& key, const std::string& namedBy);
-  // A unit this side added to an item of the main stock, which the main stock does not have
-  // for it and rows here name: kept likewise (noted, so it is said once) and said as this
-  // side's own, not as a deletion of the main stock.
-  bool KeepOwnUnit(const std::string& item, const std::string& unit, const std::string& namedBy);
+  // A unit of an item of the main stock that the main stock does not have for it and never
+  // said it deleted since this side last heard (this side added it, or the item was deleted
+  // and made again there), which rows here name: kept likewise (noted, so it is said once) and
+  // said as a unit the main stock does not have, not as one it deleted.
+  bool KeepUnitNotAtMain(const std::string& item, const std::string& unit, const std::string& namedBy);
   // Whether `id` of `master` was deleted at the main stock and is kept here.
   bool IsKept(std::string_view master, const std::string& id);
   // The main stock made again a record kept here as deleted there: forgotten as deleted, and

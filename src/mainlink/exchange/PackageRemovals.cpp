@@ -307,7 +307,7 @@ bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key,
       if (namedBy) {
         keptItemUnits_.insert(row);
         const bool kept = removedAtMain ? removals_.Keep(table, key, *namedBy)
-                                        : removals_.KeepOwnUnit(row.first, row.second, *namedBy);
+                                        : removals_.KeepUnitNotAtMain(row.first, row.second, *namedBy);
         if (!kept) why = removals_.error();
         return false;
       }

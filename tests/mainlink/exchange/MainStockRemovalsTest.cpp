@@ -514,7 +514,7 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     return out;
   };
   // Each language's run also adds its own unit 7 to an item of the main stock, named by a
-  // stocktaking sheet's line here: it stays, said as the branch's own.
+  // stocktaking sheet's line here: it stays, said as a unit the main stock does not have.
   const struct {
     bool arabic;
     const char* keptItem;
@@ -524,8 +524,8 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
                 "item; add it at the main stock to keep it.\r\n"
                 "The unit '7' of the item 'I6' was removed because the main stock does not have it for that item; "
                 "add it at the main stock to keep it.\r\n"
-                "The unit '7' of the item 'I7' was added here and the main stock does not have it for that item; it "
-                "stays here because it is used by the stocktaking sheet lines.\r\n"
+                "The main stock does not have the unit '7' for the item 'I7'; it stays here because it is used by "
+                "the stocktaking sheet lines.\r\n"
                 "The part 'I7' of the kit 'K1' was removed because the main stock does not have it for that kit; "
                 "add it at the main stock to keep it.\r\n"
                 "The stand-in 'I7' of the item 'I6' was removed because the main stock does not have it for that "
@@ -534,8 +534,8 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
                       "المستودع الرئيسي ليبقى.\r\n"
                       "حُذفت الوحدة «7» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في "
                       "المستودع الرئيسي لتبقى.\r\n"
-                      "الوحدة «7» من الصنف «I8» أُضيفت هنا وليست لدى المستودع الرئيسي لهذا الصنف، وبقيت هنا لأنها "
-                      "مستخدمة في: أصناف أوراق الجرد.\r\n"
+                      "ليس لدى المستودع الرئيسي الوحدة «7» للصنف «I8»، وبقيت هنا لأنها مستخدمة في: أصناف أوراق "
+                      "الجرد.\r\n"
                       "حُذف المكوّن «I7» من الطقم «K1» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في "
                       "المستودع الرئيسي ليبقى.\r\n"
                       "حُذف البديل «I7» من بدائل الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في "
@@ -579,6 +579,47 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
   EXPECT_EQ(notice, "");
   EXPECT_EQ(held(), "6201\n6207\n--\n1\n--\nI6\n--\n--\n");
   EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
+  ExpectBooksBalance(branch().conn());
+}
+
+// A kept item's deletion taken by item changes, and the item made again with fewer units
+// taken by all items data: its unit the main stock no longer has, which a sheet here names,
+// stays and is said once as one the main stock does not have; the rest is the main stock's.
+TEST_P(MainStockRemovals, AKeptItemMadeAgainByAllItemsDataAfterItemChangesKeepsTheUnitItsRowsName) {
+  const std::optional<std::string> fresh = Fresh();
+  if (!fresh) GTEST_SKIP();
+  ASSERT_EQ(*fresh, "");
+  BranchWork();
+  main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 2, 30, 30, 55)");
+  std::string notice;
+  ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+  branch().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
+                "VALUES (1, 1, 'D2', 0, 0, 1, 2, 30)");
+  for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
+    main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = 'D2'");
+  main().exec("DELETE FROM Items WHERE Item_id = 'D2'");
+  ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+  EXPECT_EQ(notice, "The main stock deleted the item 'D2'; it stays here because it is used by the stock.");
+  main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+              "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+  main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
+  ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
+  EXPECT_EQ(notice,
+            "The barcode '6202' of the item 'D2' was removed because the main stock does not have it for that item; "
+            "add it at the main stock to keep it.\r\n"
+            "The main stock does not have the unit '2' for the item 'D2'; it stays here because it is used by the "
+            "stocktaking sheet lines.\r\n"
+            "The main stock made the item 'D2' again; the one kept here under that code is its record again.");
+  ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(branch().rows("SELECT Unit_id, Qty, Price FROM Items_units WHERE Item_id = 'D2' ORDER BY Unit_id"),
+            "1|1|6\n2|30|55\n");
+  const std::string d2 = "SELECT Item_id, Name_a, Name_e, Group_id, Unit_id FROM Items WHERE Item_id = 'D2'";
+  EXPECT_EQ(branch().rows(d2), main().rows(d2));
+  EXPECT_EQ(branch().rows("SELECT Count(*) FROM Options WHERE Option_name = 'MainDeleted:Items:D2'"), "0\n");
+  const std::string kept = "'LB1', 'LK', 'D2'";
+  EXPECT_EQ(Masters(branch(), kept, "0"), Masters(main(), kept, "0"));
+  EXPECT_EQ(RowsNamingNoItem(branch()), "");
   ExpectBooksBalance(branch().conn());
 }
 

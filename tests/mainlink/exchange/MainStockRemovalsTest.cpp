@@ -5,6 +5,7 @@
 // on different engines, both ways round.
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "ExchangeFixture.h"
@@ -583,44 +584,63 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
 }
 
 // A kept item's deletion taken by item changes, and the item made again with fewer units
-// taken by all items data: its unit the main stock no longer has, which a sheet here names,
-// stays and is said once as one the main stock does not have; the rest is the main stock's.
-TEST_P(MainStockRemovals, AKeptItemMadeAgainByAllItemsDataAfterItemChangesKeepsTheUnitItsRowsName) {
-  const std::optional<std::string> fresh = Fresh();
-  if (!fresh) GTEST_SKIP();
-  ASSERT_EQ(*fresh, "");
-  BranchWork();
-  main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 2, 30, 30, 55)");
-  std::string notice;
-  ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
-  branch().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
-                "VALUES (1, 1, 'D2', 0, 0, 1, 2, 30)");
-  for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
-    main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = 'D2'");
-  main().exec("DELETE FROM Items WHERE Item_id = 'D2'");
-  ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
-  EXPECT_EQ(notice, "The main stock deleted the item 'D2'; it stays here because it is used by the stock.");
-  main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
-              "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
-  main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
-  ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
-  EXPECT_EQ(notice,
-            "The barcode '6202' of the item 'D2' was removed because the main stock does not have it for that item; "
-            "add it at the main stock to keep it.\r\n"
-            "The main stock does not have the unit '2' for the item 'D2'; it stays here because it is used by the "
-            "stocktaking sheet lines.\r\n"
-            "The main stock made the item 'D2' again; the one kept here under that code is its record again.");
-  ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
-  EXPECT_EQ(notice, "");
-  EXPECT_EQ(branch().rows("SELECT Unit_id, Qty, Price FROM Items_units WHERE Item_id = 'D2' ORDER BY Unit_id"),
-            "1|1|6\n2|30|55\n");
-  const std::string d2 = "SELECT Item_id, Name_a, Name_e, Group_id, Unit_id FROM Items WHERE Item_id = 'D2'";
-  EXPECT_EQ(branch().rows(d2), main().rows(d2));
-  EXPECT_EQ(branch().rows("SELECT Count(*) FROM Options WHERE Option_name = 'MainDeleted:Items:D2'"), "0\n");
-  const std::string kept = "'LB1', 'LK', 'D2'";
-  EXPECT_EQ(Masters(branch(), kept, "0"), Masters(main(), kept, "0"));
-  EXPECT_EQ(RowsNamingNoItem(branch()), "");
-  ExpectBooksBalance(branch().conn());
+// taken by either way: its units the main stock does not give it again (its own once, and one
+// the branch added), which sheets here name, stay and are said once as units the main stock
+// does not have, never as ones it deleted; the rest is the main stock's.
+TEST_P(MainStockRemovals, AKeptItemMadeAgainWithFewerUnitsKeepsTheUnitItsRowsNameByEitherWay) {
+  for (const Way way : {Way::AllItems, Way::Changes}) {
+    SCOPED_TRACE(WayName(way));
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    BranchWork();
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 2, 30, 30, 55)");
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    // Sheets here name D2's box of 30 (the main stock's) and the bag the branch gave it.
+    branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 7, 3, 1, 2)");
+    branch().exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 2, 20240303)");
+    branch().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
+                  "VALUES (1, 1, 'D2', 0, 0, 1, 2, 30), (1, 2, 'D2', 0, 0, 1, 7, 3)");
+    for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
+      main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = 'D2'");
+    main().exec("DELETE FROM Items WHERE Item_id = 'D2'");
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    EXPECT_EQ(notice, "The main stock deleted the item 'D2'; it stays here because it is used by the stock.");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    // Each way says the same, item changes in the order the changes come.
+    const auto lines = [](const std::string& text) {
+      std::multiset<std::string> out;
+      for (size_t at = 0, next; at <= text.size(); at = next + 2) {
+        next = text.find("\r\n", at);
+        if (next == std::string::npos) next = text.size();
+        out.insert(text.substr(at, next - at));
+      }
+      return out;
+    };
+    EXPECT_EQ(lines(notice),
+              lines("The barcode '6202' of the item 'D2' was removed because the main stock does not have it for that "
+                    "item; add it at the main stock to keep it.\r\n"
+                    "The main stock does not have the unit '2' for the item 'D2'; it stays here because it is used by the "
+                    "stocktaking sheet lines.\r\n"
+                    "The main stock does not have the unit '7' for the item 'D2'; it stays here because it is used by the "
+                    "stocktaking sheet lines.\r\n"
+                    "The main stock made the item 'D2' again; the one kept here under that code is its record again."));
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(branch().rows("SELECT Unit_id, Qty, Price FROM Items_units WHERE Item_id = 'D2' ORDER BY Unit_id"),
+              "1|1|6\n2|30|55\n7|3|2\n");
+    const std::string d2 = "SELECT Item_id, Name_a, Name_e, Group_id, Unit_id FROM Items WHERE Item_id = 'D2'";
+    EXPECT_EQ(branch().rows(d2), main().rows(d2));
+    EXPECT_EQ(branch().rows("SELECT Count(*) FROM Options WHERE Option_name = 'MainDeleted:Items:D2'"), "0\n");
+    const std::string kept = "'LB1', 'LK', 'D2'";
+    EXPECT_EQ(Masters(branch(), kept, "0"), Masters(main(), kept, "0"));
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+    ExpectBooksBalance(branch().conn());
+  }
 }
 
 // Kits that hold kits, themselves among them, are refused whole by either way, naming the

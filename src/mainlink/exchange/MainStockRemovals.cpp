@@ -124,20 +124,30 @@ std::optional<std::string> Removals::NamedBy(std::string_view table, const db::P
   return usages[static_cast<size_t>(*first)].table;
 }
 
-bool Removals::Keep(std::string_view table, const db::Params& key, const std::string& namedBy) {
-  const std::string id = key.empty() ? std::string() : key[0].AsString();
-  const bool itemUnit = db::SameName(table, "Items_units");
-  const std::string unit = itemUnit && key.size() > 1 ? key[1].AsString() : std::string();
+bool Removals::Note(std::string_view table, const std::string& id, const std::string* unit) {
   // Noted once: a later download that finds it still kept says nothing again.
   const db::ExecResult r = c_.exec(
       "INSERT INTO Options (User_id, Option_name, Option_data) VALUES (-1, ?, '') ON CONFLICT (User_id, Option_name) "
       "DO NOTHING",
-      {itemUnit ? ItemUnitNote(id, unit) : NoteName(table, id)});
-  if (!r.ok) {
-    error_ = r.error;
-    return false;
-  }
-  if (r.affected == 0) return true;
+      {unit ? ItemUnitNote(id, *unit) : NoteName(table, id)});
+  if (!r.ok) error_ = r.error;
+  return r.ok && r.affected > 0;
+}
+
+bool Removals::KeepUnitNotAtMain(const std::string& item, const std::string& unit, const std::string& namedBy) {
+  if (!Note("Items_units", item, &unit)) return ok();
+  say("ليس لدى المستودع الرئيسي الوحدة «" + unit + "» للصنف «" + item + "»، وبقيت هنا لأنها مستخدمة في: " +
+          Title(namedBy, true) + ".",
+      "The main stock does not have the unit '" + unit + "' for the item '" + item +
+          "'; it stays here because it is used by the " + Title(namedBy, false) + ".");
+  return true;
+}
+
+bool Removals::Keep(std::string_view table, const db::Params& key, const std::string& namedBy) {
+  const std::string id = key.empty() ? std::string() : key[0].AsString();
+  const bool itemUnit = db::SameName(table, "Items_units");
+  const std::string unit = itemUnit && key.size() > 1 ? key[1].AsString() : std::string();
+  if (!Note(table, id, itemUnit ? &unit : nullptr)) return ok();
   if (itemUnit) {
     say("حذف المستودع الرئيسي الوحدة «" + unit + "» من الصنف «" + id + "»، وبقيت هنا لأنها مستخدمة في: " +
             Title(namedBy, true) + ".",

@@ -39,6 +39,11 @@ class Removals {
   // The record is kept: noted as deleted at the main stock (so a value a master record holds
   // passes to the main stock's record that takes it) and, the first time, said in Notice().
   bool Keep(std::string_view table, const db::Params& key, const std::string& namedBy);
+  // A unit of an item of the main stock that the main stock does not have for it and never
+  // said it deleted since this side last heard (this side added it, or the item was deleted
+  // and made again there), which rows here name: kept likewise (noted, so it is said once) and
+  // said as a unit the main stock does not have, not as one it deleted.
+  bool KeepUnitNotAtMain(const std::string& item, const std::string& unit, const std::string& namedBy);
   // Whether `id` of `master` was deleted at the main stock and is kept here.
   bool IsKept(std::string_view master, const std::string& id);
   // The main stock made again a record kept here as deleted there: forgotten as deleted, and
@@ -109,6 +114,9 @@ class Removals {
       if (s.arabic == arabic && s.english == english) return;
     said_.push_back({arabic, english});
   }
+  // Notes the record (an item's unit when `unit` is given) as kept here; false when it was
+  // noted already (nothing to say again) or the write failed (ok() false).
+  bool Note(std::string_view table, const std::string& id, const std::string* unit);
   // The record is no longer kept as deleted at the main stock.
   bool Forget(std::string_view master, const std::string& id);
   // Lets go this side's stand-ins (Items_alter) that name `item`, and says which went.

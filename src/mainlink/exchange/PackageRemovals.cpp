@@ -31,16 +31,50 @@ std::vector<std::string> Sorted(const std::unordered_set<std::string>& set) {
 // A number of a unit or group as the database takes it.
 db::Value Number(const std::string& text) { return db::Value(static_cast<long long>(ParseInt(text).value_or(0))); }
 
+// The records the main stock's deletions name, each by its number.
+struct RemovedRecords {
+  const char* table;
+  const char* key;
+  std::unordered_set<std::string> RemovedAtMain::*set;
+};
+constexpr RemovedRecords kRemovedRecords[] = {{"Items", "Item_id", &RemovedAtMain::items},
+                                              {"LUnit", "Item_id", &RemovedAtMain::units},
+                                              {"IGroups", "Group_id", &RemovedAtMain::groups}};
+
+// The rows of an item (or kit) the main stock's deletions name, by the item and the row's own
+// value, and what is said when such a row that the main stock never removed goes (the branch
+// added it).
+struct RemovedRows {
+  const char* table;
+  const char* owner;
+  const char* row;
+  std::set<std::pair<std::string, std::string>> RemovedAtMain::*set;
+  void (Removals::*dropped)(const std::string&, const std::string&);
+};
+constexpr RemovedRows kRemovedRows[] = {
+    {"Items_Barcode", "Item_ID", "BarCode", &RemovedAtMain::barcodes, &Removals::BarcodeDropped},
+    {"Items_alter", "Item_id", "Alter_id", &RemovedAtMain::standIns, &Removals::StandInDropped},
+    {"Items_units", "Item_id", "Unit_id", &RemovedAtMain::itemUnits, &Removals::UnitDropped},
+    {"Items_asm", "Item_id", "Asm_id", &RemovedAtMain::parts, &Removals::PartDropped}};
+
 }  // namespace
 
 const char* RemovedSelect() {
-  return "Select Seq_Id, SQL_Batch From Items_Log Where Seq_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
-         "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
-         "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!' Or "
-         "SQL_Batch Like 'DELETE FROM Items!_alter W%' Escape '!' Or "
-         "SQL_Batch Like 'DELETE FROM Items!_units W%' Escape '!' Or "
-         "SQL_Batch Like 'DELETE FROM Items!_asm W%' Escape '!' Or "
-         "SQL_Batch Like 'UPDATE Items!_Barcode S%' Escape '!') Order By Seq_Id";
+  static const std::string select = [] {
+    std::string out = "Select Seq_Id, SQL_Batch From Items_Log Where Seq_Id <= ? And (";
+    const auto like = [&](const char* statement, const std::string& table, const char* next) {
+      std::string escaped;
+      for (const char ch : table) escaped += ch == '_' ? std::string("!_") : std::string(1, ch);
+      out += std::string("SQL_Batch Like '") + statement + " " + escaped + " " + next + "%' Escape '!' Or ";
+    };
+    for (const RemovedRecords& r : kRemovedRecords) like("DELETE FROM", r.table, "W");
+    for (const RemovedRows& r : kRemovedRows) like("DELETE FROM", r.table, "W");
+    // A barcode changed or moved is the removal of the row it was (RemovedStatement).
+    like("UPDATE", "Items_Barcode", "S");
+    out.resize(out.size() - 4);
+    return out + ") Order By Seq_Id";
+  }();
+  return select.c_str();
 }
 
 std::optional<std::string> RemovedStatement(const std::string& logged) {
@@ -97,25 +131,14 @@ bool ReadRemoved(pugi::xml_node part, long long held, RemovedAtMain& out, std::s
       return false;
     }
     if (pid <= held) continue;  // taken with the changes before
-    if (db::SameName(st.table, "Items")) {
-      if (const auto v = ChangeValue(st, "Item_id", true)) out.items.insert(v->AsString());
-    } else if (db::SameName(st.table, "LUnit")) {
-      if (const auto v = ChangeValue(st, "Item_id", true)) out.units.insert(v->AsString());
-    } else if (db::SameName(st.table, "IGroups")) {
-      if (const auto v = ChangeValue(st, "Group_id", true)) out.groups.insert(v->AsString());
-    } else if (db::SameName(st.table, "Items_Barcode")) {
-      const auto item = ChangeValue(st, "Item_ID", true), barcode = ChangeValue(st, "BarCode", true);
-      if (item && barcode) out.barcodes.insert({item->AsString(), barcode->AsString()});
-    } else if (db::SameName(st.table, "Items_alter")) {
-      const auto item = ChangeValue(st, "Item_id", true), standIn = ChangeValue(st, "Alter_id", true);
-      if (item && standIn) out.standIns.insert({item->AsString(), standIn->AsString()});
-    } else if (db::SameName(st.table, "Items_units")) {
-      const auto item = ChangeValue(st, "Item_id", true), unit = ChangeValue(st, "Unit_id", true);
-      if (item && unit) out.itemUnits.insert({item->AsString(), unit->AsString()});
-    } else if (db::SameName(st.table, "Items_asm")) {
-      const auto kit = ChangeValue(st, "Item_id", true), part = ChangeValue(st, "Asm_id", true);
-      if (kit && part) out.parts.insert({kit->AsString(), part->AsString()});
-    }
+    for (const RemovedRecords& r : kRemovedRecords)
+      if (db::SameName(st.table, r.table))
+        if (const auto v = ChangeValue(st, r.key, true)) (out.*r.set).insert(v->AsString());
+    for (const RemovedRows& r : kRemovedRows)
+      if (db::SameName(st.table, r.table)) {
+        const auto owner = ChangeValue(st, r.owner, true), value = ChangeValue(st, r.row, true);
+        if (owner && value) (out.*r.set).insert({owner->AsString(), value->AsString()});
+      }
   }
   return true;
 }
@@ -269,32 +292,28 @@ bool PackageRemovals::beforeRows(
 }
 
 bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key, std::string& why) {
-  if (db::SameName(table, "Items_units") && key.size() >= 2) {
-    const std::optional<std::string> namedBy = removals_.NamedBy(table, key);
-    if (!removals_.ok()) {
-      why = removals_.error();
-      return false;
+  if (key.size() < 2) return true;
+  for (const RemovedRows& r : kRemovedRows) {
+    if (!db::SameName(table, r.table)) continue;
+    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
+    const bool removedAtMain = removed_ && (removed_->*r.set).count(row);
+    if (Removals::Guards(r.table)) {
+      // An item's unit that rows here name stays.
+      const std::optional<std::string> namedBy = removals_.NamedBy(table, key);
+      if (!removals_.ok()) {
+        why = removals_.error();
+        return false;
+      }
+      if (namedBy) {
+        keptItemUnits_.insert(row);
+        const bool kept = removedAtMain ? removals_.Keep(table, key, *namedBy)
+                                        : removals_.KeepUnitNotAtMain(row.first, row.second, *namedBy);
+        if (!kept) why = removals_.error();
+        return false;
+      }
     }
-    if (!namedBy) {
-      if (!removed_ || !removed_->itemUnits.count({key[0].AsString(), key[1].AsString()}))
-        removals_.UnitDropped(key[0].AsString(), key[1].AsString());
-      return true;
-    }
-    keptItemUnits_.insert({key[0].AsString(), key[1].AsString()});
-    if (!removals_.Keep(table, key, *namedBy)) why = removals_.error();
-    return false;
-  }
-  if (db::SameName(table, "Items_Barcode") && key.size() >= 2) {
-    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
-    if (!removed_ || !removed_->barcodes.count(row)) removals_.BarcodeDropped(row.first, row.second);
-  }
-  if (db::SameName(table, "Items_alter") && key.size() >= 2) {
-    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
-    if (!removed_ || !removed_->standIns.count(row)) removals_.StandInDropped(row.first, row.second);
-  }
-  if (db::SameName(table, "Items_asm") && key.size() >= 2) {
-    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
-    if (!removed_ || !removed_->parts.count(row)) removals_.PartDropped(row.first, row.second);
+    if (!removedAtMain) (removals_.*r.dropped)(row.first, row.second);
+    return true;
   }
   return true;
 }

@@ -372,7 +372,8 @@ bool ReplayedRemovals::finish(std::string& why) {
         if (unit) {
           const db::Params key = {row[0], row[1]};
           const std::optional<std::string> namedBy = removals_.NamedBy(own.table, key);
-          if (namedBy && !removals_.Keep(own.table, key, *namedBy)) {
+          // Whoever made it, the main stock does not have it for the item it made again.
+          if (namedBy && !removals_.KeepUnitNotAtMain(row[0].AsString(), row[1].AsString(), *namedBy)) {
             why = removals_.error();
             return false;
           }

@@ -5,6 +5,7 @@
 // on different engines, both ways round.
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "ExchangeFixture.h"
@@ -216,6 +217,10 @@ TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherW
           "The item 'D2', kept here, gave its barcode '6202' to the item 'N2' as at the main stock.",
           "The stand-in 'V1' of the item 'LB1' went with the item 'V1', which the main stock deleted."})
       EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    // Taken again at once, none of it is said again.
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(Masters(branch(), kept, "7"), Masters(main(), kept, "7"));
     EXPECT_EQ(SellKit(2), "I100|6\nI6|2\n");
     EXPECT_EQ(branch().rows("SELECT Count(*) FROM Items_alter WHERE Alter_id NOT IN (SELECT Item_id FROM Items)"),
               "0\n");
@@ -509,22 +514,29 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     for (const char* select : selects) out += branch().rows(select) + "--\n";
     return out;
   };
+  // Each language's run also adds its own unit 7 to an item of the main stock, named by a
+  // stocktaking sheet's line here: it stays, said as a unit the main stock does not have.
   const struct {
     bool arabic;
+    const char* keptItem;
     const char* said;
-  } cases[] = {{false,
+  } cases[] = {{false, "I7",
                 "The barcode '7001' of the item 'I6' was removed because the main stock does not have it for that "
                 "item; add it at the main stock to keep it.\r\n"
                 "The unit '7' of the item 'I6' was removed because the main stock does not have it for that item; "
                 "add it at the main stock to keep it.\r\n"
+                "The main stock does not have the unit '7' for the item 'I7'; it stays here because it is used by "
+                "the stocktaking sheet lines.\r\n"
                 "The part 'I7' of the kit 'K1' was removed because the main stock does not have it for that kit; "
                 "add it at the main stock to keep it.\r\n"
                 "The stand-in 'I7' of the item 'I6' was removed because the main stock does not have it for that "
                 "item; add it at the main stock to keep it."},
-               {true, "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
+               {true, "I8", "حُذف الباركود «7001» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في "
                       "المستودع الرئيسي ليبقى.\r\n"
                       "حُذفت الوحدة «7» من الصنف «I6» لأن المستودع الرئيسي ليس لديه هذه الوحدة لهذا الصنف؛ أضفها في "
                       "المستودع الرئيسي لتبقى.\r\n"
+                      "ليس لدى المستودع الرئيسي الوحدة «7» للصنف «I8»، وبقيت هنا لأنها مستخدمة في: أصناف أوراق "
+                      "الجرد.\r\n"
                       "حُذف المكوّن «I7» من الطقم «K1» لأن المستودع الرئيسي ليس لديه هذا المكوّن لهذا الطقم؛ أضفه في "
                       "المستودع الرئيسي ليبقى.\r\n"
                       "حُذف البديل «I7» من بدائل الصنف «I6» لأن المستودع الرئيسي ليس لديه هذا البديل لهذا الصنف؛ أضفه في "
@@ -535,6 +547,11 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('I6', 7, 3, 1, 2)");
     branch().exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'I7', 1)");
     branch().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('I6', 'I7')");
+    branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES (?, 7, 5, 1, 2)", {c.keptItem});
+    branch().exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 9, 20240302)");
+    branch().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
+                  "VALUES (1, 9, ?, 0, 0, 1, 7, 5)",
+                  {c.keptItem});
     main().exec("UPDATE Items_units SET Price = Price + 1 WHERE Item_id = 'I6' AND Unit_id = 1");
     std::string notice;
     ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
@@ -543,6 +560,11 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
     ASSERT_EQ(Take(main(), branch(), Way::AllItems, &notice), "");
     EXPECT_EQ(notice, c.said);
     EXPECT_EQ(held(), "6206\n--\n1\n2\n--\nI6\nI8\n--\nI10|I11\n--\n");
+    EXPECT_EQ(branch().rows("SELECT Item_id FROM Items_units WHERE Unit_id = 7"), std::string(c.keptItem) + "\n");
+    // The sheet done with, the unit is the branch's to delete.
+    branch().exec("DELETE FROM Stock_b WHERE Store_id = 1 AND Trans_id = 9");
+    branch().exec("DELETE FROM Stock_a WHERE Store_id = 1 AND Trans_id = 9");
+    branch().exec("DELETE FROM Items_units WHERE Unit_id = 7");
     EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   }
   // The main stock changes I6's barcode, moves D1's to I6, and removes I6's box of 30, the kit's
@@ -559,6 +581,66 @@ TEST_P(MainStockRemovals, RowsTheBranchAddedToAMainStockItemGoAtAllItemsDataAndA
   EXPECT_EQ(held(), "6201\n6207\n--\n1\n--\nI6\n--\n--\n");
   EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
   ExpectBooksBalance(branch().conn());
+}
+
+// A kept item's deletion taken by item changes, and the item made again with fewer units
+// taken by either way: its units the main stock does not give it again (its own once, and one
+// the branch added), which sheets here name, stay and are said once as units the main stock
+// does not have, never as ones it deleted; the rest is the main stock's.
+TEST_P(MainStockRemovals, AKeptItemMadeAgainWithFewerUnitsKeepsTheUnitItsRowsNameByEitherWay) {
+  for (const Way way : {Way::AllItems, Way::Changes}) {
+    SCOPED_TRACE(WayName(way));
+    const std::optional<std::string> fresh = Fresh();
+    if (!fresh) GTEST_SKIP();
+    ASSERT_EQ(*fresh, "");
+    BranchWork();
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 2, 30, 30, 55)");
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    // Sheets here name D2's box of 30 (the main stock's) and the bag the branch gave it.
+    branch().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 7, 3, 1, 2)");
+    branch().exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 2, 20240303)");
+    branch().exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
+                  "VALUES (1, 1, 'D2', 0, 0, 1, 2, 30), (1, 2, 'D2', 0, 0, 1, 7, 3)");
+    for (const char* t : {"Items_units", "Items_Barcode", "Items_prices", "Items_asm", "Items_alter"})
+      main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = 'D2'");
+    main().exec("DELETE FROM Items WHERE Item_id = 'D2'");
+    ASSERT_EQ(Take(main(), branch(), Way::Changes, &notice), "");
+    EXPECT_EQ(notice, "The main stock deleted the item 'D2'; it stays here because it is used by the stock.");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('D2', 'دال ٢ جديد', 'Dee two again', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('D2', 1, 1, 4, 6)");
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    // Each way says the same, item changes in the order the changes come.
+    const auto lines = [](const std::string& text) {
+      std::multiset<std::string> out;
+      for (size_t at = 0, next; at <= text.size(); at = next + 2) {
+        next = text.find("\r\n", at);
+        if (next == std::string::npos) next = text.size();
+        out.insert(text.substr(at, next - at));
+      }
+      return out;
+    };
+    EXPECT_EQ(lines(notice),
+              lines("The barcode '6202' of the item 'D2' was removed because the main stock does not have it for that "
+                    "item; add it at the main stock to keep it.\r\n"
+                    "The main stock does not have the unit '2' for the item 'D2'; it stays here because it is used by the "
+                    "stocktaking sheet lines.\r\n"
+                    "The main stock does not have the unit '7' for the item 'D2'; it stays here because it is used by the "
+                    "stocktaking sheet lines.\r\n"
+                    "The main stock made the item 'D2' again; the one kept here under that code is its record again."));
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(branch().rows("SELECT Unit_id, Qty, Price FROM Items_units WHERE Item_id = 'D2' ORDER BY Unit_id"),
+              "1|1|6\n2|30|55\n7|3|2\n");
+    const std::string d2 = "SELECT Item_id, Name_a, Name_e, Group_id, Unit_id FROM Items WHERE Item_id = 'D2'";
+    EXPECT_EQ(branch().rows(d2), main().rows(d2));
+    EXPECT_EQ(branch().rows("SELECT Count(*) FROM Options WHERE Option_name = 'MainDeleted:Items:D2'"), "0\n");
+    const std::string kept = "'LB1', 'LK', 'D2'";
+    EXPECT_EQ(Masters(branch(), kept, "0"), Masters(main(), kept, "0"));
+    EXPECT_EQ(RowsNamingNoItem(branch()), "");
+    ExpectBooksBalance(branch().conn());
+  }
 }
 
 // Kits that hold kits, themselves among them, are refused whole by either way, naming the

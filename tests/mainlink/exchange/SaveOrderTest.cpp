@@ -4,6 +4,7 @@
 // and at the end every change has arrived once. On SQLite a save holds the write lock, so a
 // save "held open" there commits at once and the same steps run in the order that allows.
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "ExchangeFixture.h"
@@ -19,6 +20,7 @@ enum class Act {
   Write,     // the clerk writes `sql` in the save it holds open
   Commit,    // the clerk's save commits
   Rollback,  // a clerk writes `sql` and gives its save up
+  GiveUp,    // the clerk gives up the save it holds open (PostgreSQL)
   Save,      // another user's save of `sql`, committed at once
   Take,      // the receiver takes the changes after its position
   TakeAll,   // the receiver takes the sender's whole data (all items data, a store's whole stock)
@@ -68,6 +70,9 @@ void RunSteps(Side& sender, const std::vector<Step>& steps, const std::function<
         ASSERT_TRUE(clerk.exec(s.sql).ok) << clerk.lastError();
         clerk.rollback();
         break;
+      case Act::GiveUp:
+        if (pg) clerk.rollback();
+        break;
       case Act::Save: sender.exec(s.sql); break;
       case Act::Take:
       case Act::TakeAll:
@@ -85,10 +90,12 @@ std::string ItemTables(Side& s) {
          s.rows("SELECT Item_ID, BarCode FROM Items_Barcode ORDER BY Item_ID, BarCode");
 }
 
-std::string Store3(Side& s) {
-  return s.rows("SELECT Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock WHERE Store_id = 3 "
-                "ORDER BY Item_id, Batch_id, Exp_date");
+std::string StoreStock(Side& s, int store) {
+  return s.rows("SELECT Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock WHERE Store_id = ? "
+                "ORDER BY Item_id, Batch_id, Exp_date",
+                {store});
 }
+std::string Store3(Side& s) { return StoreStock(s, 3); }
 
 class SaveOrder : public TwoSides {};
 
@@ -258,6 +265,90 @@ TEST_P(SaveOrder, StockChangesSavedInAnyOrderAtTheBranchReachTheMainStockOnce) {
     for (const auto& [item, ledger] : ledgers)
       baseline.offsets[std::string("item ledger store 3 item ") + item + ": last month's end (against its stock)"] =
           C(ledger);
+    ExpectBooksBalance(side->conn(), &baseline);
+  }
+}
+
+// Two stores' changes in the one log: a save of one store held open while the other's commit
+// and are taken, and a save held open across two packages of each store and then given up.
+// Each store's position passes neither what is still open nor waits for what was given up.
+TEST_P(SaveOrder, TwoStoresChangesReachTheMainStockOnceWhateverIsHeldOpenOrGivenUp) {
+  Side& shop = *from;
+  Side& head = *to;
+  const bool pg = shop.kind() == db::Kind::Postgres;
+  const std::vector<std::string> items = {"I40", "I41"};
+  shop.holds({3, 4}, items);
+  head.holds({3, 4}, items);
+  const books::Baseline shopBooks = books::TakeBaseline(shop.conn()), headBooks = books::TakeBaseline(head.conn());
+  shop.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
+            "(3, 'I40', 0, 0, 10, 0, 0), (3, 'I41', 0, 0, 20, 0, 0), (4, 'I40', 0, 0, 50, 0, 0), "
+            "(4, 'I41', 0, 0, 60, 0, 0)");
+  TExpVoucher exp;
+  TImportVoucher imp;
+  std::map<int, int> position = {{3, 0}, {4, 0}};
+  std::vector<std::string> packages;
+  const auto take = [&](bool) {
+    for (auto& [store, at] : position) {
+      int p = at;
+      const std::string xml = exp.Item_Stock_Log_Changes_Export(shop.ado(), static_cast<short>(store), p);
+      ASSERT_EQ(exp.ErrorMsg, "");
+      ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), xml)) << imp.ErrorMsg;
+      packages.push_back(xml);
+      at = p;
+    }
+  };
+  const auto check = [&](size_t) {
+    for (const int store : {3, 4}) EXPECT_EQ(StoreStock(head, store), StoreStock(shop, store)) << "store " << store;
+  };
+  const auto sale = [](int store, const char* item, int qty) {
+    return "UPDATE Items_stock SET Qty_out = Qty_out + " + std::to_string(qty) + " WHERE Store_id = " +
+           std::to_string(store) + " AND Item_id = '" + item + "'";
+  };
+  const std::string held4 = sale(4, "I40", 1), given3 = sale(3, "I40", 4), sale3a = sale(3, "I41", 2),
+                    sale3b = sale(3, "I41", 5), sale4a = sale(4, "I41", 3), sale4b = sale(4, "I40", 6);
+  const std::vector<Step> steps = {
+      {Act::Take},
+      {Act::Hold, 0, held4.c_str()},
+      {Act::Save, 0, sale3a.c_str()},
+      {Act::Take},
+      {Act::Hold, 1, given3.c_str()},
+      {Act::Save, 0, sale4a.c_str()},
+      {Act::Take},
+      {Act::Commit, 0},
+      {Act::Take},
+      {Act::Save, 0, sale3b.c_str()},
+      {Act::Take},
+      {Act::GiveUp, 1},
+      {Act::Save, 0, sale4b.c_str()},
+      {Act::Take},
+  };
+  RunSteps(shop, steps, take, check);
+  if (HasFatalFailure()) return;
+  // On SQLite the save "held open" committed at once, the one given up with it.
+  const int out3I40 = pg ? 0 : 4;
+  EXPECT_EQ(StoreStock(head, 3), "I40|0|0|10|" + std::to_string(out3I40) + "|0\nI41|0|0|20|7|0\n");
+  EXPECT_EQ(StoreStock(head, 4), "I40|0|0|50|7|0\nI41|0|0|60|3|0\n");
+  for (auto& [store, at] : position) {
+    int none = at;
+    EXPECT_EQ(exp.Item_Stock_Log_Changes_Export(shop.ado(), static_cast<short>(store), none), "") << "store " << store;
+  }
+  // Every package taken again changes nothing.
+  for (const std::string& p : packages) ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(head.ado(), p)) << imp.ErrorMsg;
+  check(0);
+  struct Batch {
+    int store;
+    const char* item;
+    int in, out;
+  };
+  const Batch batches[] = {{3, "I40", 10, out3I40}, {3, "I41", 20, 7}, {4, "I40", 50, 7}, {4, "I41", 60, 3}};
+  for (auto [side, baseline] : {std::pair<Side*, books::Baseline>{&shop, shopBooks}, {&head, headBooks}}) {
+    for (const Batch& b : batches) {
+      const std::string at = "store " + std::to_string(b.store) + " item " + b.item;
+      const auto money = [](int n) { return C(std::to_string(n).c_str()); };
+      baseline.offsets["batch " + at + " batch 0 expiry 0: Qty_in"] = money(b.in);
+      baseline.offsets["batch " + at + " batch 0 expiry 0: Qty_out"] = money(b.out);
+      baseline.offsets["item ledger " + at + ": last month's end (against its stock)"] = money(b.out - b.in);
+    }
     ExpectBooksBalance(side->conn(), &baseline);
   }
 }

@@ -14,7 +14,7 @@
 namespace pos {
 
 std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_id, int Limit) {
-  // The conditions are those of the index that holds such sales alone (Trans_pos_a_Key_14),
+  // The conditions are those of the index that holds such sales alone (Trans_pos_a_Key_15),
   // so that a terminal's years of settled sales are never read for them. A sale is stored
   // with no goods and follows its lines, but a header whose lines are gone (an older
   // version's row) may still hold goods: it charges nothing and is neither named nor

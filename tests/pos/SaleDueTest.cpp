@@ -504,6 +504,7 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     receipts().clear();
+    Currency bookedYesterday;  // of the sale's money, what its vouchers of yesterday hold
     const Currency box1 = box(1), box2 = box(2);
     const Currency today1 = cashOfDay(1, today), today2 = cashOfDay(2, today);
     ui::testing::TestSession& t = *at(c.till).t;
@@ -567,6 +568,14 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     closeTill(c.till, *f);
     if (c.soldYesterday) {
       seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 7 AND Trans_id = ?", {yesterday, sale});
+      // What was paid of it went with yesterday's end of day (within the month, as the box's
+      // ledger is kept by month): today's payment is a voucher of its own.
+      if (yesterday / 100 == today / 100) {
+        const Currency before = cashOfDay(c.till, yesterday);
+        seed->exec("UPDATE POS_Vouchers SET Trans_date = ? WHERE Source_type = 7 AND Source_id = ? AND POS_id = ?",
+                   {yesterday, sale, c.till});
+        bookedYesterday = cashOfDay(c.till, yesterday) - before;
+      }
       // Opened today, the till goes on with yesterday's sale, and F11 pays it today.
       f = till(c.till);
       ASSERT_NE(f, nullptr);
@@ -579,7 +588,7 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
       }
       EXPECT_NE(f->CurrentKey().Trans_id, sale);
       closeTill(c.till, *f);
-      EXPECT_EQ(cashOfDay(c.till, yesterday), Currency{}) << "yesterday's box never held it";
+      EXPECT_EQ(cashOfDay(c.till, yesterday), bookedYesterday) << "yesterday's box holds only what was paid then";
     } else if (*c.thenCash) {
       // Opened again, the till is on the sale still due.
       f = till(c.till);
@@ -648,8 +657,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     EXPECT_EQ(box(c.till) - before(c.till), c.boxIn);
     EXPECT_EQ(box(other) - before(other),
               c.returnAt == other ? -(c.undo == Undo::None ? c.refund : c.kept) : Currency{});
-    EXPECT_EQ(box(1) - box1, cashOfDay(1, today) - today1) << "money is booked on the day it enters the box";
-    EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2);
+    const Currency yesterday1 = c.till == 1 ? bookedYesterday : Currency{}, yesterday2 = c.till == 2 ? bookedYesterday : Currency{};
+    EXPECT_EQ(box(1) - box1, cashOfDay(1, today) - today1 + yesterday1) << "money is booked on the day it enters the box";
+    EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2 + yesterday2);
     booksCheck.Expect();
   }
   // Terminal 1's end of day names sales left with nothing paid and sales part paid or

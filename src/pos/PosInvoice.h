@@ -103,6 +103,7 @@ class TPosInvoice : public TDocumentScreen {
   void PostLine(db::Dataset& line, TPosting p) override;
   void RecomputeTotals(db::Dataset& header) override;
   void DocumentChanged() override;
+  void FieldsBound() override;
 
  private:
   // Header (PosInvoiceHeader.cpp).

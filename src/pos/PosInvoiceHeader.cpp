@@ -167,7 +167,10 @@ void TPosInvoice::showLastSale() {
   // The cash kept is what the net took; the change is what was tendered over it.
   const Currency handedBack = change_ > Currency{} ? change_ : Currency{};
   const std::string id = h.FieldByName("Trans_id").AsString();
-  const std::string paid = documents::MoneyText(cash + card + handedBack), back = documents::MoneyText(handedBack);
+  // Of a sale part paid before, what was handed over for it now.
+  const bool justPaid = paidKey_.Trans_id > 0 && paidKey_ == CurrentKey();
+  const std::string paid = documents::MoneyText(justPaid ? tendered_ : cash + card + handedBack),
+                    back = documents::MoneyText(handedBack);
   lblLastSale_->Caption = ui::BiStr("الفاتورة " + id + ": المدفوع " + paid + "  الباقي " + back,
                                     "Invoice " + id + ": paid " + paid + "  change " + back);
 }
@@ -200,6 +203,38 @@ void TPosInvoice::HeaderDefaults(db::Dataset& h) {
 
 // ---------------------------------------------------------------------------------------
 // Rules while the header is typed
+
+void TPosInvoice::FieldsBound() {
+  // The Cash and Card boxes take what the customer hands over now. On a sale part paid before
+  // (a short tender saved, that day or an earlier one) the box shows what is handed over beyond
+  // what the sale already holds, so the amount typed is the money in the cashier's hand: the
+  // sale's cash or card is what it held plus it, and the change is worked out over what is
+  // still due. A sale nothing was paid for holds 0, and a settled one shows what it holds.
+  db::Dataset& h = Header();
+  for (const char* name : {"Amount_Cash", "Amount_Credit"}) {
+    db::Field* f = h.FindField(name);
+    if (!f) continue;
+    // Held before this edit: what the sale holds this way, when it is still due.
+    auto held = [](const db::Field& field) {
+      const db::Dataset& d = field.DataSet();
+      if (!pos::SaleOwes(pos::SaleMoneyOf(d, true))) return Currency{};
+      return d.State() == db::DatasetState::Insert ? Currency{} : ValueMoney(field.OldValue());
+    };
+    auto shows = f->OnGetText;
+    f->OnGetText = [shows, held](const db::Field& field) {
+      const Currency before = held(field);
+      if (before.isZero() || field.IsNull()) return shows ? shows(field) : field.AsString();
+      return db::MoneyText(FieldMoney(field) - before);
+    };
+    auto takes = f->OnSetText;
+    f->OnSetText = [takes, held](db::Field& field, const std::string& text) {
+      const Currency before = held(field);
+      if (takes) takes(field, text);
+      else field.setAsString(text);
+      if (!before.isZero()) field.setAsCurrency(FieldMoney(field) + before);
+    };
+  }
+}
 
 void TPosInvoice::deriveNet(db::Dataset& h) {
   const bool guarded = headerGuard_;
@@ -351,7 +386,8 @@ void TPosInvoice::CheckHeader(db::Dataset& h) {
   // A payment typed now is the one the screen and the receipt show.
   const pos::TSaleMoney stored = pos::SaleMoneyOf(h, true);
   if (tendered > Currency{} && tendered != stored.Cash + stored.Card) {
-    tendered_ = tendered;
+    // What the customer handed over now: the sale's cash and card hold what it was paid before.
+    tendered_ = tendered - (stored.Cash + stored.Card);
     change_ = change;
     paidKey_ = CurrentKey();
   }

@@ -128,7 +128,8 @@ void TSearchPOsSalesInvoiceForm::RefreshList() {
   std::string sql = kList;
   db::Params params{terminal()};
   std::string lines = "(b.Store_id = Trans_pos_a.Store_id) And (b.Trans_type = Trans_pos_a.Trans_type) "
-                      "And (b.Trans_id = Trans_pos_a.Trans_id) And ((b.Qty_out - b.Qty_in) > 0)";
+                      "And (b.Trans_id = Trans_pos_a.Trans_id) And (b.Cashier_id = Trans_pos_a.Cashier_id) "
+                      "And ((b.Qty_out - b.Qty_in) > 0)";
   const std::string items = boost::algorithm::trim_copy(ItemBox->Text);
   if (!items.empty()) {
     BoundCriteria c;

@@ -16,10 +16,11 @@ const std::string kHeader =
     "Select Trans_pos_a.*, secUsers.User_name, " + pos::SaleDueShownSql("Trans_pos_a") + " As Remainder, " +
     pos::SalePaidHeldSql("Trans_pos_a") + " As Paid, "
     "(Select Coalesce(Sum(b.Qty * b.Price), 0) From Trans_pos_b b Where b.Store_id = Trans_pos_a.Store_id "
-    "And b.Trans_type = Trans_pos_a.Trans_type And b.Trans_id = Trans_pos_a.Trans_id) As LinesTotal, "
+    "And b.Trans_type = Trans_pos_a.Trans_type And b.Trans_id = Trans_pos_a.Trans_id "
+    "And b.Cashier_id = Trans_pos_a.Cashier_id) As LinesTotal, "
     "Trans_pos_a.Disc_a + (Select Coalesce(Sum(b.Qty * b.Disc_a), 0) From Trans_pos_b b "
     "Where b.Store_id = Trans_pos_a.Store_id And b.Trans_type = Trans_pos_a.Trans_type "
-    "And b.Trans_id = Trans_pos_a.Trans_id) As TotalDisc "
+    "And b.Trans_id = Trans_pos_a.Trans_id And b.Cashier_id = Trans_pos_a.Cashier_id) As TotalDisc "
     "From Trans_pos_a Left Join secUsers On Trans_pos_a.User_id = secUsers.User_id "
     "Where (Trans_pos_a.Trans_type = 7) And (Trans_pos_a.Trans_id = ?) And (Trans_pos_a.Store_id = ?) "
     "And (Trans_pos_a.Cashier_id = ?)";

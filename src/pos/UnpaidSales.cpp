@@ -14,14 +14,14 @@
 namespace pos {
 
 std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_id, int Limit) {
-  // The conditions are those of the index that holds such sales alone (Trans_pos_a_Key_14),
+  // The conditions are those of the index that holds such sales alone (Trans_pos_a_Key_15),
   // so that a terminal's years of settled sales are never read for them. A sale is stored
   // with no goods and follows its lines, but a header whose lines are gone (an older
   // version's row) may still hold goods: it charges nothing and is neither named nor
   // counted, so the list and its count ask for lines alike.
   const std::string linesOf = " FROM Trans_pos_b WHERE Trans_pos_b.Trans_id = Trans_pos_a.Trans_id AND "
                               "Trans_pos_b.Store_id = Trans_pos_a.Store_id AND Trans_pos_b.Trans_type = "
-                              "Trans_pos_a.Trans_type";
+                              "Trans_pos_a.Trans_type AND Trans_pos_b.Cashier_id = Trans_pos_a.Cashier_id";
   std::string sql = "SELECT Store_id, Trans_id, Trans_date, Net_cost, (SELECT COUNT(*)" + linesOf + "), " +
                     SaleDueSql() + ", Items_cost, Amount_Cash, Amount_Credit, AmountRejected FROM Trans_pos_a";
   std::string where = " WHERE Cashier_id = ? AND Trans_type = 7 AND " + SaleOwesSql() +

@@ -283,12 +283,15 @@ test('a tender typed into Cash is saved by Enter: short, it says what is missing
   await invoiceIs(ar, mine);
   await shows(ar, 'PosInvoice', 'lblDue', '2.35');
   assert.equal(sale(mine), '1.00:0.00:0.00');
-  // 5 tendered over the whole, by Enter: 3.35 kept, 1.65 handed back, the next sale waits.
+  // The Cash box takes what is handed over now: the 1.00 is held, nothing more yet.
+  await boxShows(ar, 'PosInvoice', 'xAmount_Cash', '0.00');
+  // 5 handed over for the 2.35 still due, by Enter: 3.35 kept in all, 2.65 handed back, the
+  // next sale waits.
   await ar.input('PosInvoice', 'xAmount_Cash').click();
   await ar.page.keyboard.press('Control+A');
   await ar.page.keyboard.type('5');
   await ar.page.keyboard.press('Enter');
-  await shows(ar, 'PosInvoice', 'lblLastSale', `الفاتورة ${mine}: المدفوع 5.00  الباقي 1.65`);
+  await shows(ar, 'PosInvoice', 'lblLastSale', `الفاتورة ${mine}: المدفوع 5.00  الباقي 2.65`);
   await ar.page.waitForFunction((n) =>
     document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== String(n), mine);
   assert.equal(sale(mine), '3.35:0.00:0.00');

@@ -3,7 +3,8 @@
 // the Save button, Enter or Print, a whole tender by Enter or Print, a tender typed and a scan
 // or a Go to before it is saved, cash and
 // card, card alone, change, returns in part and in full, a return at another terminal, a
-// sale paid after its return, a sale paid on a later day, a return's line deleted or the
+// sale paid after its return, a sale paid on a later day, the rest of a part paid sale handed
+// over at the till opened again (short again, whole, with change, by Print, on the next day), a return's line deleted or the
 // return cancelled, returns taken by F4 and saved by F12 or the lines' Save button, two
 // returns of one sale at once, rows an older version wrote), each read at the till's opening,
 // the end of day, the unpaid list, the return and the books (box, cash vouchers by date),
@@ -314,6 +315,15 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     Undo undo = Undo::None;
     Currency kept{};         // with an undo: what stays out of the returning box of the refund
     ReturnBy by = ReturnBy::Direct;
+    // Opened again once the first tender is saved (on the next day with soldYesterday), the
+    // cashier types what the customer hands over now into Cash and saves it by thenBy; the
+    // save says thenText ("" for nothing: paid, the till goes on) and the bar under the lines
+    // names what was handed over and the change, thenLast ("" when the sale stays due).
+    const char* thenCash = "";
+    SaveBy thenBy = SaveBy::F12;
+    const char* thenText = "";
+    const char* thenLast = "";
+    const char* thenReceipt = "";  // with thenBy Print: "sale|tendered|change"
   } cases[] = {
       {"nothing paid", 1, Pay::None, "", "", 0, {}, false, "", C("0"), C("0"), C("0"), C("3.35"), C("0"), C("0"), "", true},
       {"short cash", 1, Pay::Tender, "1", "", 0, {}, false, "", C("1"), C("0"), C("0"), C("2.35"), C("0"), C("1"),
@@ -434,12 +444,67 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
        "Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::F12},
       {"paid, returned in part at another terminal by the Save button", 2, Pay::F11, "", "", 1, {2}, false, "",
        C("1.25"), C("0"), C("2.10"), C("0"), C("2.10"), C("3.35"), "", false, Undo::None, {}, ReturnBy::SaveButton},
+      // Part paid, and the rest handed over later: the Cash box takes what the customer hands
+      // over now, the change is worked out over what is still due, and the box gains what
+      // the customer paid in all (2.35 due: 2.35 pays it, 3.35 gives 1.00 back, 5 gives 2.65).
+      {"short cash, the rest handed over", 1, Pay::Tender, "1", "", 0, {}, false, "", C("3.35"), C("0"), C("0"),
+       C("0"), C("0"), C("3.35"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until "
+       "the rest is paid (Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "2.35", SaveBy::F12, "",
+       "Invoice @: paid 2.35  change 0.00"},
+      {"short cash, the whole net handed over", 1, Pay::Tender, "1", "", 0, {}, false, "", C("3.35"), C("0"), C("0"),
+       C("0"), C("0"), C("3.35"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until "
+       "the rest is paid (Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "3.35", SaveBy::Save, "",
+       "Invoice @: paid 3.35  change 1.00"},
+      {"short cash, change for the rest", 1, Pay::Tender, "1", "", 0, {}, false, "", C("3.35"), C("0"), C("0"), C("0"),
+       C("0"), C("3.35"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest "
+       "is paid (Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "5", SaveBy::Enter, "",
+       "Invoice @: paid 5.00  change 2.65"},
+      {"short cash, short again", 1, Pay::Tender, "1", "", 0, {}, false, "", C("2"), C("0"), C("0"), C("1.35"), C("0"),
+       C("2"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest is paid "
+       "(Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "1", SaveBy::F12,
+       "Invoice @: paid 2.00 of 3.35, due 1.35. The sale stays not paid at this till until the rest is paid (Full Cash "
+       "Payment [F11])."},
+      {"short card, the rest in cash", 1, Pay::Tender, "", "1", 0, {}, false, "", C("2.35"), C("1"), C("0"), C("0"),
+       C("0"), C("2.35"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until the rest "
+       "is paid (Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "5", SaveBy::F12, "",
+       "Invoice @: paid 5.00  change 2.65"},
+      {"short cash, change for the rest, Print", 1, Pay::Tender, "1", "", 0, {}, false, "", C("3.35"), C("0"), C("0"),
+       C("0"), C("0"), C("3.35"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until "
+       "the rest is paid (Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "10", SaveBy::Print, "",
+       "Invoice @: paid 10.00  change 7.65", "@|10.00|7.65"},
+      // Part paid yesterday and the rest handed over today: today's box takes it.
+      {"short yesterday, change for the rest today", 1, Pay::Tender, "1", "", 0, {}, true, "", C("3.35"), C("0"), C("0"),
+       C("0"), C("0"), C("3.35"), "Invoice @: paid 1.00 of 3.35, due 2.35. The sale stays not paid at this till until "
+       "the rest is paid (Full Cash Payment [F11]).", false, Undo::None, {}, ReturnBy::Direct, "5", SaveBy::F12, "",
+       "Invoice @: paid 5.00  change 2.65"},
   };
   // The receipts printed, by hand: the sale, what was tendered and the change handed back.
   const std::map<std::string, std::string> printedReceipts = {{"change given, Print", "@|5.00|1.65"}};
+  // The rest of a part paid sale handed over at the till opened again on it.
+  const auto payAgain = [&](const Case& c, int sale, TPosInvoice& f) {
+    ui::testing::TestSession& t = *at(c.till).t;
+    const std::string number = std::to_string(sale);
+    auto named = [&](std::string text) { return text.empty() ? text : text.replace(text.find('@'), 1, number); };
+    t.clearMessages();
+    receipts().clear();
+    tender(c.till, f, c.thenCash, "", c.thenBy);
+    EXPECT_EQ(receipts(), *c.thenReceipt ? std::vector<std::string>{named(c.thenReceipt)} : std::vector<std::string>{});
+    if (*c.thenText) {
+      EXPECT_EQ(at(c.till).lastMessage(), named(c.thenText));
+      EXPECT_EQ(f.CurrentKey().Trans_id, sale) << "the till stays on the sale still due";
+      dismiss(t);
+      return;
+    }
+    EXPECT_TRUE(t.messages().empty()) << testing::PrintToString(t.messages());
+    EXPECT_NE(f.CurrentKey().Trans_id, sale) << "paid: the next sale";
+    auto* last = dynamic_cast<ui::Label*>(f.findComponent("lblLastSale"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Caption.en, named(c.thenLast));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     receipts().clear();
+    Currency bookedYesterday;  // of the sale's money, what its vouchers of yesterday hold
     const Currency box1 = box(1), box2 = box(2);
     const Currency today1 = cashOfDay(1, today), today2 = cashOfDay(2, today);
     ui::testing::TestSession& t = *at(c.till).t;
@@ -503,15 +568,35 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     closeTill(c.till, *f);
     if (c.soldYesterday) {
       seed->exec("UPDATE Trans_pos_a SET Trans_date = ? WHERE Trans_type = 7 AND Trans_id = ?", {yesterday, sale});
+      // What was paid of it went with yesterday's end of day (within the month, as the box's
+      // ledger is kept by month): today's payment is a voucher of its own.
+      if (yesterday / 100 == today / 100) {
+        const Currency before = cashOfDay(c.till, yesterday);
+        seed->exec("UPDATE POS_Vouchers SET Trans_date = ? WHERE Source_type = 7 AND Source_id = ? AND POS_id = ?",
+                   {yesterday, sale, c.till});
+        bookedYesterday = cashOfDay(c.till, yesterday) - before;
+      }
       // Opened today, the till goes on with yesterday's sale, and F11 pays it today.
       f = till(c.till);
       ASSERT_NE(f, nullptr);
       ASSERT_EQ(f->CurrentKey().Trans_id, sale);
       dismiss(t);
-      ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+      if (*c.thenCash) {
+        payAgain(c, sale, *f);
+      } else {
+        ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+      }
       EXPECT_NE(f->CurrentKey().Trans_id, sale);
       closeTill(c.till, *f);
-      EXPECT_EQ(cashOfDay(c.till, yesterday), Currency{}) << "yesterday's box never held it";
+      EXPECT_EQ(cashOfDay(c.till, yesterday), bookedYesterday) << "yesterday's box holds only what was paid then";
+    } else if (*c.thenCash) {
+      // Opened again, the till is on the sale still due.
+      f = till(c.till);
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(f->CurrentKey().Trans_id, sale);
+      dismiss(t);
+      payAgain(c, sale, *f);
+      closeTill(c.till, *f);
     }
     Currency refund;
     if (c.returnAt) {
@@ -572,8 +657,9 @@ TEST_P(Settled, EveryPlaceReadsTheSameDue) {
     EXPECT_EQ(box(c.till) - before(c.till), c.boxIn);
     EXPECT_EQ(box(other) - before(other),
               c.returnAt == other ? -(c.undo == Undo::None ? c.refund : c.kept) : Currency{});
-    EXPECT_EQ(box(1) - box1, cashOfDay(1, today) - today1) << "money is booked on the day it enters the box";
-    EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2);
+    const Currency yesterday1 = c.till == 1 ? bookedYesterday : Currency{}, yesterday2 = c.till == 2 ? bookedYesterday : Currency{};
+    EXPECT_EQ(box(1) - box1, cashOfDay(1, today) - today1 + yesterday1) << "money is booked on the day it enters the box";
+    EXPECT_EQ(box(2) - box2, cashOfDay(2, today) - today2 + yesterday2);
     booksCheck.Expect();
   }
   // Terminal 1's end of day names sales left with nothing paid and sales part paid or

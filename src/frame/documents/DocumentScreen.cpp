@@ -430,6 +430,7 @@ void TDocumentScreen::bindFieldHandlers() {
   if (db::Field* exp = decl_.LineExpField.empty() ? nullptr : db2_->FindField(decl_.LineExpField);
       exp && exp->DataType() == db::FieldType::Integer)
     BindSessionDateField(*exp);
+  FieldsBound();
 }
 
 void TDocumentScreen::bindNumberFields() {

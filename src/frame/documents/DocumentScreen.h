@@ -202,6 +202,9 @@ class TDocumentScreen : public ui::Form {
   virtual std::string LineCaption() const { return {}; }
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+  // After the frame bound its handlers to the fields of a freshly opened header and lines:
+  // a screen's own text rules go on top of the frame's.
+  virtual void FieldsBound() {}
   // Inside DocumentChanged: the change is a save of the header shown (not a move to
   // another document or a reopen), so what it shows of rows the save kept stands.
   bool HeaderJustSaved() const { return justSaved_; }

@@ -270,6 +270,16 @@ export function formsOn(page) {
     if (!whileRunning) await answered(page);
     return text;
   }
+  // Answers the open prompt with a text (typed, then Enter) and, as takeMessage does, waits
+  // until the server has answered that.
+  async function answerPrompt(text) {
+    const box = page.locator('.k-dialog');
+    await box.waitFor();
+    await box.locator('input.k-dialog-input').fill(text);
+    await box.locator('input.k-dialog-input').press('Enter');
+    await box.waitFor({ state: 'detached' });
+    await answered(page);
+  }
   // A cell of a form's grid, and a wait until it shows a text.
   const cell = (formName, row, field, grid = 'G') =>
     comp(formName, grid).locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
@@ -285,7 +295,7 @@ export function formsOn(page) {
     await comp(picker, 'btnOk').click();
     await form(picker).waitFor({ state: 'detached' });
   }
-  return { form, comp, input, takeMessage, answer, cell, cellShows, pickRow };
+  return { form, comp, input, takeMessage, answer, answerPrompt, cell, cellShows, pickRow };
 }
 
 // Where the keyboard is on a page, and the keys that move it: focused() names the window and

@@ -74,12 +74,13 @@ async function openTill() {
   await comp('MainForm', 'btnPOSInvoice').click();
   await form('PosInvoice').waitFor();
 }
-// The message box open now: its text, once Enter has answered it.
+// The message box open now: its text, once Enter has answered it and the server that.
 async function messageByEnter() {
   await page.locator('.k-dialog').waitFor();
   const text = await page.locator('.k-dialog .k-dialog-text').textContent();
   await page.keyboard.press('Enter');
   await page.locator('.k-dialog').waitFor({ state: 'detached' });
+  await answered(page);
   return text;
 }
 // The till stays open after a key: nothing asked, nothing closed.

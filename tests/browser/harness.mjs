@@ -300,8 +300,9 @@ export function formsOn(page) {
 
 // Where the keyboard is on a page, and the keys that move it: focused() names the window and
 // the innermost named component holding the focus; tabTo() presses Tab (Shift+Tab going
-// back) until the keyboard is on the component, failing when it leaves the window on the
-// way; keyboardIn() waits until the keyboard is in the window; openFromPanel() opens one.
+// back) until the keyboard is on the component, looking after each key once the server has
+// answered it (its answer may place the keyboard), and failing when it leaves the window on
+// the way; keyboardIn() waits until the keyboard is in the window; openFromPanel() opens one.
 export function keysOn(page) {
   const focused = () => page.evaluate(() => {
     const a = document.activeElement;
@@ -315,6 +316,7 @@ export function keysOn(page) {
       assert.equal(at.form, formName, `the keyboard left ${formName} for ${at.form} on the way to ${name}`);
       passed.push(at.name);
       await page.keyboard.press(back ? 'Shift+Tab' : 'Tab');
+      await answered(page);
     }
     assert.fail(`${name} of ${formName} is never reached with ${back ? 'Shift+Tab' : 'Tab'}: ${[...new Set(passed)].join(' ')}`);
   }

@@ -71,7 +71,7 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
   await comp('StockTaking', 'btnAdapt').click();
   const posted = 'SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3;';
   await killOnceStored(program, posted, async () =>
-    assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.'));
+    assert.equal(await answer('Yes', { whileRunning: true }), 'Will post StockTaking no. (1) to adjustment.'));
   const cut = Number(sql(posted));
   assert.ok(cut > 0 && cut < items, `${cut} of ${items} items posted when the program was killed`);
   assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '2:1');
@@ -88,7 +88,7 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
 
   // Adapt goes on where it stopped.
   await comp('StockTaking', 'btnAdapt').click();
-  assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.');
+  assert.equal(await answer('Yes', { whileRunning: true }), 'Will post StockTaking no. (1) to adjustment.');
   await box().filter({ hasText: 'StockTaking converted' }).waitFor({ timeout: patient(120000) });
   assert.equal(await takeMessage(), 'StockTaking converted to Adjustment no. (1).');
   await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
@@ -111,7 +111,7 @@ test('a recalculation killed part way is said at the next one, which rebuilds ev
   const marked = () => sql("SELECT COUNT(*) FROM Options WHERE Option_name = 'Cut:Recalculation';") === '1';
   await recalc();
   assert.equal(await answer('Yes'), 'Recalc Stock Items');
-  assert.equal(await answer('No'), 'fix problem only ');
+  assert.equal(await answer('No', { whileRunning: true }), 'fix problem only ');
   for (let i = 0; i < patient(600) && !marked(); i++) await page.waitForTimeout(25);
   await page.waitForTimeout(300);
   await program.kill();
@@ -121,7 +121,7 @@ test('a recalculation killed part way is said at the next one, which rebuilds ev
   await restart();
   await recalc();
   assert.match(await answer('Yes'), /^The recalculation stopped before its end: the items before the point where it stopped are recalculated, the others are as they were\. Run the recalculation again to recalculate every item\.\s+Recalc Stock Items$/);
-  assert.equal(await answer('No'), 'fix problem only ');
+  assert.equal(await answer('No', { whileRunning: true }), 'fix problem only ');
   await box().filter({ hasText: 'Items stock and Ledger Recalculated' }).waitFor({ timeout: patient(120000) });
   assert.equal(await takeMessage(), 'Items stock and Ledger Recalculated');
   assert.equal(sql('SELECT COUNT(*) FROM Items_stock WHERE Qty_in - Qty_out <> 9;'), '0');
@@ -178,7 +178,7 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
   await comp('StockTaking', 'btnFillGrid').click();
   assert.equal(await answer('Yes'), 'Stocktaking will be done to items');
   await killOnceStored(program, lines, async () =>
-    assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.'));
+    assert.equal(await answer('Yes', { whileRunning: true }), 'Fill grid with only items that has transaction in or out.'));
   const kept = Number(sql(lines));
   assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
 
@@ -189,7 +189,7 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
     'The fill stopped before its end. The lines filled so far are kept; press Fill Grid again to add the rest.');
   await comp('StockTaking', 'btnFillGrid').click();
   assert.equal(await answer('Yes'), 'Stocktaking will be done to items');
-  assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.');
+  assert.equal(await answer('Yes', { whileRunning: true }), 'Fill grid with only items that has transaction in or out.');
   await box().filter({ hasText: 'The grid is filled' }).waitFor({ timeout: patient(120000) });
   assert.equal(await takeMessage(), `The grid is filled: ${items - kept} lines added.`);
   await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
@@ -233,7 +233,7 @@ test('an adjustment fill killed part way is said on its voucher, and Fill Grid a
     'The fill stopped before its end: the batches filled so far are on this voucher, their stock and item ledger ' +
     'recalculated; the others are as they were. Press Fill Grid again to fill the rest on this voucher.');
   await comp('StockAdjust', 'btnFillGrid').click();
-  assert.equal(await answer('Yes'), 'Items with negative stock will be adjusted to be zero.');
+  assert.equal(await answer('Yes', { whileRunning: true }), 'Items with negative stock will be adjusted to be zero.');
   await box().filter({ hasText: 'Items stock and Ledger Recalculated' }).waitFor({ timeout: patient(120000) });
   assert.equal(await takeMessage(), 'Items stock and Ledger Recalculated');
   await comp('StockAdjust', 'pnlCutWork').waitFor({ state: 'hidden' });

@@ -23,6 +23,9 @@ const slowness = Math.max(1, Number(process.env.KESTRUM_TEST_SLOWNESS) || 1);
 export function patient(ms) {
   return Math.round(ms * slowness);
 }
+// How long a step that checks a password may take: the hash is slow by design, and on a
+// busy machine one check alone has taken over five seconds.
+export const loginTime = patient(60000);
 const serverBin = join(buildDir, 'kestrum_demo_server');
 const programBin = join(buildDir, 'kestrum');
 const clientDir = join(root, 'client', 'dist');
@@ -240,25 +243,42 @@ export function formsOn(page) {
   const form = (name) => page.locator(`.k-form[data-form-name="${name}"]`);
   const comp = (formName, name) => form(formName).locator(`[data-name="${name}"]`);
   const input = (formName, name) => comp(formName, name).locator('input');
-  // Answers the open message box and returns its text.
-  async function takeMessage() {
+  // Answers the open message box and returns its text, once the server has answered every
+  // event of the page: what the box's answer did (a number shown, a row stored, the next
+  // box) is there to read. `timeout` is the wait for the box to come (a login's takes
+  // loginTime). A test that acts while the answer's work still runs (a long task it
+  // watches or kills part way) passes whileRunning: true, and waits for its end itself.
+  async function takeMessage({ timeout, whileRunning = false } = {}) {
     const box = page.locator('.k-dialog');
-    await box.waitFor();
+    await box.waitFor({ timeout });
     const text = await box.locator('.k-dialog-text').textContent();
     await box.locator('button').first().click();
     await box.waitFor({ state: 'detached' });
+    if (!whileRunning) await answered(page);
     return text;
   }
   // Answers the open question with the button named, waits until that box (not one its
-  // answer opens) is gone, and returns the question's text.
-  async function answer(button) {
+  // answer opens) is gone and, as takeMessage does, until the server has answered; returns
+  // the question's text.
+  async function answer(button, { whileRunning = false } = {}) {
     await page.locator('.k-dialog').first().waitFor();
     const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
     const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
     const text = await box.locator('.k-dialog-text').textContent();
     await box.getByRole('button', { name: button }).click();
     await box.waitFor({ state: 'detached' });
+    if (!whileRunning) await answered(page);
     return text;
+  }
+  // Answers the open prompt with a text (typed, then Enter) and, as takeMessage does, waits
+  // until the server has answered that.
+  async function answerPrompt(text) {
+    const box = page.locator('.k-dialog');
+    await box.waitFor();
+    await box.locator('input.k-dialog-input').fill(text);
+    await box.locator('input.k-dialog-input').press('Enter');
+    await box.waitFor({ state: 'detached' });
+    await answered(page);
   }
   // A cell of a form's grid, and a wait until it shows a text.
   const cell = (formName, row, field, grid = 'G') =>
@@ -275,13 +295,14 @@ export function formsOn(page) {
     await comp(picker, 'btnOk').click();
     await form(picker).waitFor({ state: 'detached' });
   }
-  return { form, comp, input, takeMessage, answer, cell, cellShows, pickRow };
+  return { form, comp, input, takeMessage, answer, answerPrompt, cell, cellShows, pickRow };
 }
 
 // Where the keyboard is on a page, and the keys that move it: focused() names the window and
 // the innermost named component holding the focus; tabTo() presses Tab (Shift+Tab going
-// back) until the keyboard is on the component, failing when it leaves the window on the
-// way; keyboardIn() waits until the keyboard is in the window; openFromPanel() opens one.
+// back) until the keyboard is on the component, looking after each key once the server has
+// answered it (its answer may place the keyboard), and failing when it leaves the window on
+// the way; keyboardIn() waits until the keyboard is in the window; openFromPanel() opens one.
 export function keysOn(page) {
   const focused = () => page.evaluate(() => {
     const a = document.activeElement;
@@ -295,6 +316,7 @@ export function keysOn(page) {
       assert.equal(at.form, formName, `the keyboard left ${formName} for ${at.form} on the way to ${name}`);
       passed.push(at.name);
       await page.keyboard.press(back ? 'Shift+Tab' : 'Tab');
+      await answered(page);
     }
     assert.fail(`${name} of ${formName} is never reached with ${back ? 'Shift+Tab' : 'Tab'}: ${[...new Set(passed)].join(' ')}`);
   }
@@ -319,10 +341,10 @@ export async function firstAdminLogin(page, password = 'First-Pass-1') {
   await input('SecLogin', 'XUserName').fill('Admin');
   await input('SecLogin', 'XPassword').fill(password);
   await input('SecLogin', 'XPassword').press('Enter');
-  await takeMessage();
+  await takeMessage({ timeout: loginTime });
   await input('SecLogin', 'XConfirm').fill(password);
   await input('SecLogin', 'XConfirm').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
+  await form('SecLogin').waitFor({ state: 'detached', timeout: loginTime });
 }
 
 // On a fresh program: a store the administrator may use, the administrator's first login
@@ -350,8 +372,8 @@ export async function logInAgainInArabic(page, password = 'First-Pass-1') {
 }
 
 // The administrator logs in once more (password already set) and takes the first store.
-// The password's check is slow by design: a busy machine may need a longer `timeout`.
-export async function logInAgain(page, password = 'First-Pass-1', { timeout } = {}) {
+// The password's check is slow by design: it may take loginTime, or a longer `timeout`.
+export async function logInAgain(page, password = 'First-Pass-1', { timeout = loginTime } = {}) {
   const { form, comp, input } = formsOn(page);
   await form('MainForm').waitFor();
   await comp('MainForm', 'btnLogin').click();

@@ -7,11 +7,11 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, patient } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, answerPrompt;
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage({ binary: 'kestrum_items_program' }));
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, answerPrompt } = formsOn(page));
   await logInAsNewAdministrator(page, program);
 });
 
@@ -30,14 +30,6 @@ async function openPanelButton(panel, button, name) {
 async function closeScreen(name) {
   await comp(name, 'btnClose').click();
   await form(name).waitFor({ state: 'detached' });
-}
-
-async function answerPrompt(text) {
-  const box = page.locator('.k-dialog');
-  await box.waitFor();
-  await box.locator('input.k-dialog-input').fill(text);
-  await box.locator('input.k-dialog-input').press('Enter');
-  await box.waitFor({ state: 'detached' });
 }
 
 const node = (text) => comp('GroupTree', 'Tree').locator('.k-node', { hasText: text });

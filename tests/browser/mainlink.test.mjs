@@ -12,13 +12,18 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
-import { startProgram, startProgramPage, formsOn, firstAdminLogin, expectBooksBalance, patient } from './harness.mjs';
+import {
+  startProgram, startProgramPage, formsOn, firstAdminLogin, expectBooksBalance, patient, loginTime,
+} from './harness.mjs';
 
 let main, program, browser, page, relay;
 let form, comp, input, takeMessage;
 const pageErrors = [];
 
 const mainComp = (name) => comp('MainForm', name);
+// What the branch is told when a link operation ends. The operation may log in at the main
+// stock first, and that login's password check may take as long as one at the login screen.
+const linkSaid = () => takeMessage({ timeout: loginTime });
 
 function sql(prog, statement) {
   execFileSync('sqlite3', [join(prog.dir, 'files', 'Kestrum.db'), statement]);
@@ -82,9 +87,9 @@ test('Build connection fills the three store lists from the main stock', async (
   await input('SetupConnection', 'xUserName').fill('North');
   await input('SetupConnection', 'xPassword').fill('North-Pass-1');
   await comp('SetupConnection', 'btnOk').click();
-  await form('SetupConnection').waitFor({ state: 'detached' });
+  await form('SetupConnection').waitFor({ state: 'detached', timeout: loginTime });
 
-  await options('cbClientStock_ID').first().waitFor({ state: 'attached' });
+  await options('cbClientStock_ID').first().waitFor({ state: 'attached', timeout: loginTime });
   assert.deepEqual(await options('cbServerStock_ID').allTextContents(), ['1: Head office']);
   assert.deepEqual(await options('cbExpiryStock_ID').allTextContents(), ['2: Expired goods']);
   assert.deepEqual(await options('cbClientStock_ID').allTextContents(), ['5: North branch', '6: South branch']);
@@ -129,7 +134,7 @@ test('Import/Export brings the main stock\'s stores and items and sends the bran
   await mainComp('btnSetupData').click();
   await mainComp('btnImportMenu').waitFor({ state: 'visible' });
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download stores data');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   // The branch's store 1 now carries the main stock's name for it.
   await mainComp('btnCurrStore').click();
   await form('UniFormSelectStore').waitFor();
@@ -138,13 +143,13 @@ test('Import/Export brings the main stock\'s stores and items and sends the bran
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
 
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   assert.equal(sqlite3(program, "SELECT Name_e FROM Items WHERE Item_id = 'P1'"), 'Panadol');
 
   await mainComp('btnItemsPanel').click();
   await mainComp('btnItemsImport').waitFor({ state: 'visible' });
   await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload all Items stocks to server');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   // The main stock holds the branch store's stock, and both sides recorded the operations.
   assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER), CAST(Qty_out AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|12|2');
   assert.equal(sqlite3(program, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
@@ -196,7 +201,7 @@ test('A main stock that hangs leaves the session usable: the upload box cancels,
   await page.keyboard.type(String(relay.port));
   await page.keyboard.press('Tab');
   await comp('SetupConnection', 'btnOk').click();
-  await form('SetupConnection').waitFor({ state: 'detached' });
+  await form('SetupConnection').waitFor({ state: 'detached', timeout: loginTime });
   await comp('GeneralOptions', 'btnOk').click();
   await form('GeneralOptions').waitFor({ state: 'detached' });
   assert.match(readFileSync(join(program.dir, 'Kestrum.ini'), 'utf8'), new RegExp(`TCP=${relay.port}`));
@@ -219,7 +224,7 @@ test('A main stock that hangs leaves the session usable: the upload box cancels,
   assert.equal(await form('LinkTransferBox').count(), 1, 'the upload is still under way');
 
   await comp('LinkTransferBox', 'btnCancel').click();
-  assert.equal(await takeMessage(), 'Operation failed.\r\nCancelled. Nothing was changed here; the main stock may have ' +
+  assert.equal(await linkSaid(), 'Operation failed.\r\nCancelled. Nothing was changed here; the main stock may have ' +
     'taken the package, and sending it again does not take it twice.');
   await form('LinkTransferBox').waitFor({ state: 'detached' });
   assert.equal(sqlite3(main, 'SELECT CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), '12');
@@ -227,7 +232,7 @@ test('A main stock that hangs leaves the session usable: the upload box cancels,
   // Answered again: sent once more, the change arrives once.
   relay.resume();
   await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER), CAST(Qty_out AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|20|2');
   assert.equal(sqlite3(program, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
     '6|-1\n4|-1\n7|-1\n8|0\n8|-1');
@@ -240,7 +245,7 @@ test('A package the main stock refuses tells the branch\'s user why, in words', 
   sql(program, "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) " +
     "VALUES (5, 'P7', 0, 0, 3, 0);");
   await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
-  assert.equal(await takeMessage(), 'Operation failed.\r\nThe main stock refused the package. Stock (row 1): ' +
+  assert.equal(await linkSaid(), 'Operation failed.\r\nThe main stock refused the package. Stock (row 1): ' +
     "The main stock has no item 'P7', so the whole package was refused and nothing was changed. Add the item at the " +
     'main stock first, then send again.');
   assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|20');
@@ -265,7 +270,7 @@ test('A full download takes names and a barcode moved at the main stock, and bri
   await mainComp('btnSetupData').click();
   await mainComp('btnImportMenu').waitFor({ state: 'visible' });
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   assert.equal(sqlite3(program, masters), sqlite3(main, masters));
 
   // The English names swapped through a temporary one, the barcode given to the other item.
@@ -275,7 +280,7 @@ test('A full download takes names and a barcode moved at the main stock, and bri
     "DELETE FROM Items_Barcode WHERE Item_ID = 'P1';" +
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6220000000011');");
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   assert.equal(sqlite3(program, masters), sqlite3(main, masters));
   assert.equal(sqlite3(program, "SELECT Name_e FROM Items WHERE Item_id = 'P2'"), 'Panadol');
 
@@ -284,16 +289,16 @@ test('A full download takes names and a barcode moved at the main stock, and bri
     "DELETE FROM Items WHERE Item_id = 'P2';");
   sql(main, "UPDATE Items_units SET Price = 6.75 WHERE Item_id = 'P2'");
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download items data updates');
-  assert.equal(await takeMessage(), 'Operation failed.\r\nItem units (row 1): The item \'P2\' was deleted here, so ' +
+  assert.equal(await linkSaid(), 'Operation failed.\r\nItem units (row 1): The item \'P2\' was deleted here, so ' +
     'the whole package was refused and nothing was changed. Use "Download all items data" first, then the updates go.');
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   assert.equal(sqlite3(program, masters), sqlite3(main, masters));
   assert.equal(sqlite3(program, "SELECT CAST(Price * 100 AS INTEGER) FROM Items_units WHERE Item_id = 'P2'"), '675');
   // The updates go on from there.
   sql(main, "UPDATE Items_units SET Price = 7 WHERE Item_id = 'P2'");
   await runMenuEntry('btnImportMenu', 'Import From Server', 'Download items data updates');
-  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(await linkSaid(), 'Operation done Successfully');
   assert.equal(sqlite3(program, masters), sqlite3(main, masters));
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);

@@ -8,11 +8,11 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, answer;
+let form, comp, input, takeMessage, answer, answerPrompt;
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, answer } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, answerPrompt } = formsOn(page));
   await logInAsNewAdministrator(page, program);
 });
 
@@ -48,15 +48,6 @@ async function inputShows(formName, name, text) {
     const i = document.querySelector(`.k-form[data-form-name="${f}"] [data-name="${n}"] input`);
     return i && i.value === t;
   }, [formName, name, text]);
-}
-
-// Answers the open prompt with a text.
-async function answerPrompt(text) {
-  const box = page.locator('.k-dialog');
-  await box.waitFor();
-  await box.locator('input.k-dialog-input').fill(text);
-  await box.locator('input.k-dialog-input').press('Enter');
-  await box.waitFor({ state: 'detached' });
 }
 
 // Types a new row into the classes grid: its English name and discount, then Enter.

@@ -11,13 +11,13 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp } from './harness.mjs';
 
 let program, browser, page, smtp;
-let form, comp, input, takeMessage, answer;
+let form, comp, input, takeMessage, answer, answerPrompt;
 let mails;
 
 before(async () => {
   ({ server: smtp, mails } = await startSmtp('Mail-Pass-9'));
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, answer } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, answerPrompt } = formsOn(page));
   await logInAsNewAdministrator(page, program);
   // The shipped templates, as an installation has them.
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
@@ -138,15 +138,6 @@ test('the main store box is disabled on a second store while the first holds it'
   assert.equal(await comp('StoreEdit', 'xIs_Main_store').locator('input').isDisabled(), false);
   await closeScreen('StoreEdit');
 });
-
-// Answers the open prompt with a text.
-async function answerPrompt(text) {
-  const box = page.locator('.k-dialog');
-  await box.waitFor();
-  await box.locator('input.k-dialog-input').fill(text);
-  await box.locator('input.k-dialog-input').press('Enter');
-  await box.waitFor({ state: 'detached' });
-}
 
 test('a vendor typed with a code is stored with its number as its code, and its details print', async () => {
   await openSetupScreen('btnVendors', 'VendorEdit');

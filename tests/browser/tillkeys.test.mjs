@@ -159,6 +159,7 @@ test('a line of a dated item with no batch in stock is refused as a wrong batch,
   await page.keyboard.press('Enter');
   await box.waitFor({ state: 'detached' });
   await focusIs('PosInvoice', 'G');
+  await answered(page);
   assert.equal(sql("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'E1';"), '0');
   // Escape gives the line up; the invoice stays empty, the item cell waits and the till
   // stays open (a further Escape, with nothing left to give up, would close it).

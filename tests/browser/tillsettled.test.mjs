@@ -380,6 +380,7 @@ test('the till and its return speak in words in both languages: a quantity over 
     assert.ok(!refused.includes('['), refused);
     assert.ok(refused.includes(words.item), refused);
     await who.page.keyboard.press('Escape');
+    await answered(who.page);
     assert.equal(sql(`SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${next};`), '0');
 
     // A line scanned and not saved, then Prior onto the paid sale: the line stays in its own

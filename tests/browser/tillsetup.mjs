@@ -3,7 +3,8 @@
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startProgramPage, startBrowser, formsOn, firstAdminLogin, root, sqlite, stockInByHand, patient,
+  startProgramPage, startBrowser, formsOn, firstAdminLogin, root, sqlite, stockInByHand, patient, answered,
+  loginTime,
 } from './harness.mjs';
 
 // The main store, the first user's right to it, till 1 switched on for that user, and unit
@@ -127,7 +128,7 @@ async function twoTills({ unit, items, stock, hudaSettings = '', reports = false
   await ar.input('SecLogin', 'XUserName').fill('Huda');
   await ar.input('SecLogin', 'XPassword').fill('First-Pass-1');
   await ar.input('SecLogin', 'XPassword').press('Enter');
-  await ar.form('SecLogin').waitFor({ state: 'detached' });
+  await ar.form('SecLogin').waitFor({ state: 'detached', timeout: loginTime });
   await ar.comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
   await ar.form('UniFormSelectStore').waitFor({ state: 'detached' });
   return { program, browser, other, en, ar, pageErrors };
@@ -154,21 +155,24 @@ export async function openFromPOS(who, button, formName) {
   await who.form(formName).waitFor();
 }
 export const openTill = (who) => openFromPOS(who, 'btnPOSInvoice', 'PosInvoice');
-// The open box's text, once Enter has answered it (No on a question, Ok on a message).
+// The open box's text, once Enter has answered it (No on a question, Ok on a message) and
+// the server has answered that: what the answer did is there to read.
 export async function byEnter(who) {
   await who.page.locator('.k-dialog').waitFor();
   const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
   await who.page.keyboard.press('Enter');
   await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
+  await answered(who.page);
   return t;
 }
-// The open question's text, once Tab and Enter have answered Yes.
+// The open question's text, once Tab and Enter have answered Yes and the server that.
 export async function yesByKeys(who) {
   await who.page.locator('.k-dialog').waitFor();
   const t = await who.page.locator('.k-dialog .k-dialog-text').textContent();
   await who.page.keyboard.press('Tab');
   await who.page.keyboard.press('Enter');
   await who.page.locator('.k-dialog').waitFor({ state: 'detached' });
+  await answered(who.page);
   return t;
 }
 // A code scanned into the till's lines and saved with F12; the till then shows `due`.

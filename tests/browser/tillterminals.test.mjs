@@ -132,6 +132,7 @@ test('New and a second Print never leave a sale unasked; the till opened again s
   await en.form('FormUrlView').waitFor({ state: 'detached' });
   await invoiceIs(en, sale);
   await inItemCell(en);
+  await answered(en.page);
   assert.equal(sql(`SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_id = ${sale};`), '0.0');
   // New, Yes: the next sale; the till closed and opened again shows the one left.
   await en.comp('PosInvoice', 'btnAdd_db1').click();

@@ -74,12 +74,13 @@ async function openTill() {
   await comp('MainForm', 'btnPOSInvoice').click();
   await form('PosInvoice').waitFor();
 }
-// The message box open now: its text, once Enter has answered it.
+// The message box open now: its text, once Enter has answered it and the server that.
 async function messageByEnter() {
   await page.locator('.k-dialog').waitFor();
   const text = await page.locator('.k-dialog .k-dialog-text').textContent();
   await page.keyboard.press('Enter');
   await page.locator('.k-dialog').waitFor({ state: 'detached' });
+  await answered(page);
   return text;
 }
 // The till stays open after a key: nothing asked, nothing closed.
@@ -198,11 +199,13 @@ for (const [lang, ar] of [['English', false], ['Arabic', true]]) {
     await inItemCell();
 
     // A tender typed into Cash, reached by Shift+Tab past the line buttons: Escape gives the
-    // tender up, and the sale stays.
+    // tender up, and the sale stays. The keyboard is looked for once the server has answered
+    // each key (leaving the lines is told to it, and its answer may place the keyboard).
     let presses = 0;
     while ((await focused()).name !== 'xAmount_Cash') {
       assert.ok(++presses <= 4, `Cash is ${presses} Shift+Tabs away: ${JSON.stringify(await focused())}`);
       await page.keyboard.press('Shift+Tab');
+      await answered(page);
     }
     for (const ch of inDigits('100', sets[0])) await pressKey(ch);
     await page.keyboard.press('Escape');

@@ -1,7 +1,7 @@
 // The browser client against the demo server in headless Chromium.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser, patient } from './harness.mjs';
+import { startServer, startBrowser, patient, answered } from './harness.mjs';
 
 let server, browser, page;
 const form = () => page.locator('.k-form[data-form-name="DemoForm"]');
@@ -139,13 +139,14 @@ test('a grid edits a row', async () => {
   await box.waitFor({ state: 'detached' });
 });
 
-// Answers the open message box and returns its text.
+// Answers the open message box and returns its text once the server has answered that.
 async function takeMessage() {
   const box = page.locator('.k-dialog');
   await box.waitFor();
   const text = await box.locator('.k-dialog-text').textContent();
   await page.keyboard.press('Enter');
   await box.waitFor({ state: 'detached' });
+  await answered(page);
   return text;
 }
 
@@ -322,7 +323,7 @@ test('typing in the grid cell the user moved to survives a late reply that names
     const cell = (row, field) => c('grdItems').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
     await cell(2, 'Code').waitFor();
     await cell(0, 'Code').click();
-    await p.evaluate(() => new Promise((ok) => setTimeout(ok, 200)));  // the click answered
+    await answered(p);  // the click answered
     hold();
     await p.keyboard.type('Z9');
     await p.keyboard.press('Enter');  // the server goes on to the name; its answer is held

@@ -8,6 +8,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startProgramPage, formsOn, keysOn, firstAdminLogin, logInAgainInArabic, sqlite, stockInByHand, expectBooksBalance, untilStored,
+  answered,
 } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
@@ -55,13 +56,15 @@ const closeQuestion = (ar) => ar
 const leaveQuestion = (ar) => ar
   ? 'لم تحفظ التعديلات على هذا السجل. هل تتركه دون حفظها؟'
   : 'The changes to this record are not saved. Leave it without saving them?';
-// The question open now: its text, answered No (Enter, the default) or Yes (Tab, Enter).
+// The question open now: its text, answered No (Enter, the default) or Yes (Tab, Enter),
+// once the server has answered that.
 async function answer(yes) {
   await dialog().waitFor();
   const text = await dialog().locator('.k-dialog-text').textContent();
   if (yes) await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');
   await dialog().waitFor({ state: 'detached' });
+  await answered(page);
   return text;
 }
 const valueIs = (formName, name, value) => page.waitForFunction(([f, n, v]) =>

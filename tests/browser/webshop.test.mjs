@@ -16,7 +16,7 @@ import { join } from 'node:path';
 import { createServer } from 'node:net';
 import {
   startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, root, startSmtp, expectBooksBalance, stockInByHand,
-  patient,
+  patient, loginTime,
 } from './harness.mjs';
 
 let program, browser, page, smtp, mails;
@@ -198,7 +198,7 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   await input('SecLogin', 'XUserName').fill('Admin');
   await input('SecLogin', 'XPassword').fill('First-Pass-1');
   await input('SecLogin', 'XPassword').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
+  await form('SecLogin').waitFor({ state: 'detached', timeout: loginTime });
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
   await comp('MainForm', 'btnSales').click();

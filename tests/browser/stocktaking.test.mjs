@@ -276,26 +276,29 @@ test('260 capsules of a batch bought in boxes of 28 at 18.80 are counted at 174.
 });
 
 test('after a refused collector file, New starts the next sheet', async () => {
-  // Sheet 5, saved; a file whose quantity is no number is refused whole.
+  // The shown sheet refuses the file whole (its words, answered by Enter), and New then saves
+  // the next sheet.
+  const refuseThenNew = async (sheet, content, upload, words) => {
+    await comp('StockTaking', 'btnReadFile').click();
+    await form('OpenFileDialog').waitFor();
+    await comp('OpenFileDialog', 'upFile').locator('input[type=file]').setInputFiles(
+      { name: 'count.txt', mimeType: 'text/plain', buffer: Buffer.from(content) });
+    await comp('OpenFileDialog', 'upFile').getByRole('button', { name: upload }).click();
+    const refused = box().filter({ hasText: words });
+    await refused.waitFor();
+    await page.keyboard.press('Enter');
+    await refused.waitFor({ state: 'detached' });
+    assert.equal(sql(`SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ${sheet};`), '0');
+    await comp('StockTaking', 'btnAdd_db1').click();
+    await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '0');
+    await comp('StockTaking', 'btnSave_db1').click();
+    await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === String(sheet + 1));
+  };
+  // Sheet 5, saved; a file whose quantity is no number is refused whole; New starts sheet 6.
   await comp('StockTaking', 'btnAdd_db1').click();
   await comp('StockTaking', 'btnSave_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '5');
-  await comp('StockTaking', 'btnReadFile').click();
-  await form('OpenFileDialog').waitFor();
-  await comp('OpenFileDialog', 'upFile').locator('input[type=file]').setInputFiles(
-    { name: 'count.txt', mimeType: 'text/plain', buffer: Buffer.from('A1,two\n') });
-  await comp('OpenFileDialog', 'upFile').getByRole('button', { name: 'Upload' }).click();
-  const refused = box().filter({ hasText: 'Line 1 (A1,two): The quantity is not a number.' });
-  await refused.waitFor();
-  await page.keyboard.press('Enter');
-  await refused.waitFor({ state: 'detached' });
-  assert.equal(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 5;'), '0');
-
-  // New starts sheet 6.
-  await comp('StockTaking', 'btnAdd_db1').click();
-  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '0');
-  await comp('StockTaking', 'btnSave_db1').click();
-  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '6');
+  await refuseThenNew(5, 'A1,two\n', 'Upload', 'Line 1 (A1,two): The quantity is not a number.');
 
   // In Arabic, a file refused before it is read (it is no text) leaves New working too: sheet
   // 6 refuses it, New starts sheet 7.
@@ -308,20 +311,7 @@ test('after a refused collector file, New starts the next sheet', async () => {
   await comp('StockTaking', 'btnCancel_db1').click();
   await comp('StockTaking', 'btnLast_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '6');
-  await comp('StockTaking', 'btnReadFile').click();
-  await form('OpenFileDialog').waitFor();
-  await comp('OpenFileDialog', 'upFile').locator('input[type=file]').setInputFiles(
-    { name: 'count.txt', mimeType: 'text/plain', buffer: Buffer.from('A1,1\0\n') });
-  await comp('OpenFileDialog', 'upFile').getByRole('button', { name: 'تحميل' }).click();
-  const notText = box().filter({ hasText: 'الملف ليس ملفا نصيا.' });
-  await notText.waitFor();
-  await page.keyboard.press('Enter');
-  await notText.waitFor({ state: 'detached' });
-  assert.equal(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 6;'), '0');
-  await comp('StockTaking', 'btnAdd_db1').click();
-  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '0');
-  await comp('StockTaking', 'btnSave_db1').click();
-  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '7');
+  await refuseThenNew(6, 'A1,1\0\n', 'تحميل', 'الملف ليس ملفا نصيا.');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -37,11 +37,12 @@ std::string NewRowKey(const ReplayStatement& st) { return RowKey(st.table, Chang
 struct OwnRows {
   const char* table;
   const char* keys;
+  void (Removals::*dropped)(const std::string&, const std::string&);  // said when one goes
 };
-constexpr OwnRows kGivenAnew[] = {{"Items_Barcode", "Item_ID, BarCode"},
-                                  {"Items_units", "Item_id, Unit_id"},
-                                  {"Items_asm", "Item_id, Asm_id"},
-                                  {"Items_alter", "Item_id, Alter_id"}};
+constexpr OwnRows kGivenAnew[] = {{"Items_Barcode", "Item_ID, BarCode", &Removals::BarcodeDropped},
+                                  {"Items_units", "Item_id, Unit_id", &Removals::UnitDropped},
+                                  {"Items_asm", "Item_id, Asm_id", &Removals::PartDropped},
+                                  {"Items_alter", "Item_id, Alter_id", &Removals::StandInDropped}};
 
 }  // namespace
 
@@ -391,10 +392,7 @@ bool ReplayedRemovals::finish(std::string& why) {
           why = d.error;
           return false;
         }
-        if (db::SameName(own.table, "Items_Barcode")) removals_.BarcodeDropped(item, row[1].AsString());
-        if (db::SameName(own.table, "Items_alter")) removals_.StandInDropped(item, row[1].AsString());
-        if (unit) removals_.UnitDropped(item, row[1].AsString());
-        if (db::SameName(own.table, "Items_asm")) removals_.PartDropped(item, row[1].AsString());
+        (removals_.*own.dropped)(item, row[1].AsString());
       }
     }
   for (const auto& [item, pid] : madeAgainAt_)
